@@ -1,0 +1,163 @@
+#include "platform/settings/IniFile.h"
+
+#include "platform/text/Gbk.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace vm {
+
+namespace {
+
+bool isSectionLine(const QString& trimmed, QString* name = nullptr) {
+    if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
+        if (name)
+            *name = trimmed.mid(1, trimmed.size() - 2).trimmed();
+        return true;
+    }
+    return false;
+}
+
+bool splitKey(const QString& line, QString& key, QString& value) {
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (eq <= 0)
+        return false;
+    key = line.left(eq).trimmed();
+    value = line.mid(eq + 1).trimmed();
+    return !key.isEmpty();
+}
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Index range [begin, end) of the section's body lines, or begin = -1 when the section is missing.
+void findSection(const QStringList& lines, const QString& section, int& header, int& end) {
+    header = -1;
+    end = static_cast<int>(lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        QString name;
+        if (!isSectionLine(lines[i].trimmed(), &name))
+            continue;
+        if (header >= 0) {
+            end = i;
+            return;
+        }
+        if (sameName(name, section))
+            header = i;
+    }
+}
+
+} // namespace
+
+QStringList IniFile::readLines() const {
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = fromGbk(file.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool IniFile::writeLines(const QStringList& lines) const {
+    const bool existed = QFile::exists(m_path);
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (existed)
+        file.setPermissions(QFile::permissions(m_path));
+    else if (m_newFilePermissions)
+        file.setPermissions(m_newFilePermissions);
+    QByteArray data;
+    for (const QString& line : lines) {
+        data += toGbk(line);
+        data += "\r\n";
+    }
+    if (file.write(data) != data.size())
+        return false;
+    return file.commit();
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
+    const QStringList lines = readLines();
+    int header = -1;
+    int end = 0;
+    findSection(lines, section, header, end);
+    if (header < 0)
+        return defaultValue;
+    for (int i = header + 1; i < end; ++i) {
+        QString k;
+        QString v;
+        if (splitKey(lines[i], k, v) && sameName(k, key))
+            return v;
+    }
+    return defaultValue;
+}
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value) const {
+    QStringList lines = readLines();
+    int header = -1;
+    int end = 0;
+    findSection(lines, section, header, end);
+    const QString entry = key + QLatin1Char('=') + value;
+    if (header < 0) {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+            lines << QString();
+        lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
+        return writeLines(lines);
+    }
+    int lastContent = header;
+    for (int i = header + 1; i < end; ++i) {
+        QString k;
+        QString v;
+        if (splitKey(lines[i], k, v) && sameName(k, key)) {
+            lines[i] = entry;
+            return writeLines(lines);
+        }
+        if (!lines[i].trimmed().isEmpty())
+            lastContent = i;
+    }
+    lines.insert(lastContent + 1, entry);
+    return writeLines(lines);
+}
+
+QStringList IniFile::sections() const {
+    QStringList result;
+    for (const QString& line : readLines()) {
+        QString name;
+        if (isSectionLine(line.trimmed(), &name))
+            result << name;
+    }
+    return result;
+}
+
+QStringList IniFile::keys(const QString& section) const {
+    const QStringList lines = readLines();
+    int header = -1;
+    int end = 0;
+    findSection(lines, section, header, end);
+    QStringList result;
+    for (int i = header + 1; header >= 0 && i < end; ++i) {
+        QString k;
+        QString v;
+        if (splitKey(lines[i], k, v))
+            result << k;
+    }
+    return result;
+}
+
+bool IniFile::eraseSection(const QString& section) const {
+    QStringList lines = readLines();
+    int header = -1;
+    int end = 0;
+    findSection(lines, section, header, end);
+    if (header < 0)
+        return true;
+    lines.erase(lines.begin() + header, lines.begin() + end);
+    return writeLines(lines);
+}
+
+} // namespace vm

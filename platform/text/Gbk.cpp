@@ -1,0 +1,53 @@
+#include "platform/text/Gbk.h"
+
+#include <QTextCodec>
+
+namespace vm {
+
+namespace {
+QTextCodec* gbkCodec() {
+    // QStringConverter does not know GBK on Qt 6.4; the Core5Compat codec does.
+    static QTextCodec* codec = QTextCodec::codecForName("GBK");
+    return codec;
+}
+} // namespace
+
+QByteArray toGbk(const QString& text) {
+    return gbkCodec()->fromUnicode(text);
+}
+
+QString fromGbk(const QByteArray& bytes) {
+    return gbkCodec()->toUnicode(bytes);
+}
+
+int gbkLength(const QString& text) {
+    return static_cast<int>(toGbk(text).size());
+}
+
+bool isGbkLeadAt(const QByteArray& bytes, int pos) {
+    return pos + 1 < bytes.size() && static_cast<unsigned char>(bytes[pos]) >= 0x81;
+}
+
+QByteArray cutGbk(const QByteArray& bytes, int maxBytes) {
+    if (maxBytes <= 0)
+        return {};
+    if (bytes.size() <= maxBytes)
+        return bytes;
+    int pos = 0;
+    while (pos < maxBytes) {
+        const int step = isGbkLeadAt(bytes, pos) ? 2 : 1;
+        if (pos + step > maxBytes)
+            break;
+        pos += step;
+    }
+    return bytes.left(pos);
+}
+
+QString leftGbk(const QString& text, int maxBytes) {
+    const QByteArray bytes = toGbk(text);
+    if (bytes.size() <= maxBytes)
+        return text;
+    return fromGbk(cutGbk(bytes, maxBytes));
+}
+
+} // namespace vm

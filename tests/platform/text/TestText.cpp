@@ -1,0 +1,75 @@
+#include "platform/text/Convert.h"
+#include "platform/text/DateFormats.h"
+#include "platform/text/Gbk.h"
+
+#include <QTest>
+
+class TestText : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void byteLength_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("mixed") << QStringLiteral("张三abc") << 7;
+        QTest::newRow("empty") << QString() << 0;
+        QTest::newRow("full-width comma") << QStringLiteral("，") << 2;
+        QTest::newRow("ascii") << QStringLiteral("abc") << 3;
+    }
+    void byteLength() {
+        QFETCH(QString, text);
+        QFETCH(int, bytes);
+        QCOMPARE(vm::gbkLength(text), bytes);
+        QCOMPARE(vm::fromGbk(vm::toGbk(text)), text);
+    }
+
+    void cut_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("inside second char") << QStringLiteral("张三abc") << 3 << QStringLiteral("张");
+        QTest::newRow("on boundary") << QStringLiteral("张三abc") << 4 << QStringLiteral("张三");
+        QTest::newRow("after ascii") << QStringLiteral("a张") << 2 << QStringLiteral("a");
+        QTest::newRow("whole") << QStringLiteral("a张") << 3 << QStringLiteral("a张");
+        QTest::newRow("zero") << QStringLiteral("a张") << 0 << QString();
+        QTest::newRow("one byte of a char") << QStringLiteral("张") << 1 << QString();
+    }
+    void cut() {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QString, expected);
+        QCOMPARE(vm::leftGbk(text, limit), expected);
+        const QByteArray cut = vm::cutGbk(vm::toGbk(text), limit);
+        QVERIFY(cut.size() <= limit);
+        QCOMPARE(vm::fromGbk(cut), expected);
+    }
+
+    void conversions() {
+        QCOMPARE(vm::toInt(QStringLiteral("5988")), 5988);
+        QCOMPARE(vm::toInt(QStringLiteral("-3")), -3);
+        QCOMPARE(vm::toInt(QStringLiteral("$1F")), 31);
+        QVERIFY_THROWS_EXCEPTION(vm::ConvertError, vm::toInt(QStringLiteral("59x")));
+        QVERIFY_THROWS_EXCEPTION(vm::ConvertError, vm::toInt(QString()));
+        QVERIFY_THROWS_EXCEPTION(vm::ConvertError, vm::toInt(QStringLiteral(" 1")));
+        QCOMPARE(vm::toIntDef(QStringLiteral("x"), 9), 9);
+        QVERIFY(vm::toBool(QStringLiteral("1")));
+        QVERIFY(vm::toBool(QStringLiteral("-1")));
+        QVERIFY(!vm::toBool(QStringLiteral("0")));
+        QVERIFY(vm::toBool(QStringLiteral("TRUE")));
+        QVERIFY(!vm::toBool(QStringLiteral("false")));
+        QVERIFY_THROWS_EXCEPTION(vm::ConvertError, vm::toBool(QStringLiteral("yes")));
+    }
+
+    void dates() {
+        using namespace vm::DateFormats;
+        QCOMPARE(formatDate(QDate(2026, 3, 7)), QStringLiteral("2026-03-07"));
+        QCOMPARE(formatLongDate(QDate(2026, 3, 7)), QStringLiteral("2026年3月7日"));
+        QCOMPARE(formatDateTime(QDateTime(QDate(2026, 3, 7), QTime(8, 5, 9))), QStringLiteral("2026-03-07 08:05:09"));
+        QCOMPARE(parseDate(QStringLiteral("1980-3-7")), QDate(1980, 3, 7));
+        QCOMPARE(parseDateTime(QStringLiteral("1980-03-07T10:11:12")), QDateTime(QDate(1980, 3, 7), QTime(10, 11, 12)));
+        QVERIFY(!parseDate(QStringLiteral("1980-02-30")).isValid());
+        QVERIFY(!parseDate(QStringLiteral("tomorrow")).isValid());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestText)
+#include "TestText.moc"
