@@ -1,0 +1,370 @@
+#include "platform/office/XlsWriter.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QtEndian>
+
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-utils.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace vm {
+
+namespace {
+
+// Record payloads may not exceed this; longer ones go on in CONTINUE records.
+constexpr int MaxRecordData = 8224;
+constexpr int MaxCellChars = 32767;
+constexpr quint16 CellXf = 15;
+
+enum Record : quint16 {
+    BOF = 0x0809,
+    EOF_ = 0x000A,
+    CODEPAGE = 0x0042,
+    WINDOW1 = 0x003D,
+    FONT = 0x0031,
+    XF = 0x00E0,
+    STYLE = 0x0293,
+    BOUNDSHEET = 0x0085,
+    SST = 0x00FC,
+    CONTINUE = 0x003C,
+    DIMENSIONS = 0x0200,
+    WINDOW2 = 0x023E,
+    LABELSST = 0x00FD,
+    NUMBER = 0x0203,
+};
+
+class Bytes {
+public:
+    void u8(quint8 v) { data.append(char(v)); }
+    void u16(quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        data.append(b, 2);
+    }
+    void u32(quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        data.append(b, 4);
+    }
+    void f64(double v) {
+        quint64 bits;
+        std::memcpy(&bits, &v, 8);
+        char b[8];
+        qToLittleEndian(bits, b);
+        data.append(b, 8);
+    }
+    void utf16(const QString& s) {
+        for (QChar c : s)
+            u16(c.unicode());
+    }
+    QByteArray data;
+};
+
+void record(QByteArray& out, quint16 type, const QByteArray& payload) {
+    Bytes b;
+    b.u16(type);
+    b.u16(quint16(payload.size()));
+    out += b.data;
+    out += payload;
+}
+
+void patchU32(QByteArray& out, int at, quint32 v) {
+    qToLittleEndian(v, out.data() + at);
+}
+
+QString cellText(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    default:
+        return v.toString();
+    }
+}
+
+bool isNumber(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return std::isfinite(v.toDouble());
+    default:
+        return false;
+    }
+}
+
+// The shared string table: each distinct text once, written as uncompressed UTF-16.
+class StringTable {
+public:
+    quint32 add(const QString& text) {
+        ++m_total;
+        const auto it = m_index.constFind(text);
+        if (it != m_index.constEnd())
+            return *it;
+        const quint32 i = quint32(m_strings.size());
+        m_index.insert(text, i);
+        m_strings.append(text);
+        return i;
+    }
+
+    // SST followed by CONTINUE records. A string that does not fit in the current record starts a new one, so only
+    // texts longer than a record are cut (between characters; the piece in the next record starts with its own
+    // options byte). Some readers fail on strings spread over more than two records; this keeps that to texts of
+    // more than 8,221 characters.
+    void write(QByteArray& out) const {
+        Bytes head;
+        head.u32(m_total);
+        head.u32(quint32(m_strings.size()));
+        QByteArray current = head.data;
+        quint16 type = SST;
+        auto flush = [&] {
+            record(out, type, current);
+            current.clear();
+            type = CONTINUE;
+        };
+        for (const QString& s : m_strings) {
+            if (current.size() + 3 + 2 * s.size() > MaxRecordData && current.size() > 8)
+                flush();
+            Bytes h;
+            h.u16(quint16(s.size()));
+            h.u8(0x01);
+            current += h.data;
+            int pos = 0;
+            while (pos < s.size()) {
+                int room = (MaxRecordData - current.size()) / 2;
+                if (room <= 0) {
+                    flush();
+                    current.append(char(0x01));
+                    room = (MaxRecordData - 1) / 2;
+                }
+                const int n = std::min<int>(room, s.size() - pos);
+                Bytes chars;
+                chars.utf16(s.mid(pos, n));
+                current += chars.data;
+                pos += n;
+            }
+        }
+        flush();
+    }
+
+private:
+    QHash<QString, quint32> m_index;
+    QStringList m_strings;
+    quint32 m_total = 0;
+};
+
+QByteArray bof(quint16 kind) {
+    Bytes b;
+    b.u16(0x0600);
+    b.u16(kind);
+    b.u16(0x0DBB);
+    b.u16(0x07CC);
+    b.u32(0x00000041);
+    b.u32(0x00000006);
+    return b.data;
+}
+
+QByteArray font() {
+    Bytes b;
+    b.u16(200); // 10 points
+    b.u16(0);
+    b.u16(0x7FFF);
+    b.u16(400);
+    b.u16(0);
+    b.u8(0);
+    b.u8(0);
+    b.u8(0x86); // GB2312
+    b.u8(0);
+    const QString name = QStringLiteral("宋体");
+    b.u8(quint8(name.size()));
+    b.u8(0x01);
+    b.utf16(name);
+    return b.data;
+}
+
+QByteArray xf(bool style) {
+    Bytes b;
+    b.u16(0);                       // font
+    b.u16(0);                       // number format "General"
+    b.u16(style ? 0xFFF5 : 0x0001); // locked; a style XF has no parent
+    b.u8(0x20);                     // bottom aligned
+    b.u8(0);
+    b.u8(0);
+    b.u8(style ? 0x00 : 0xF8);
+    b.u32(0);
+    b.u32(0);
+    b.u16(0x20C0); // automatic pattern colours
+    return b.data;
+}
+
+QByteArray globalsHead() {
+    QByteArray out;
+    record(out, BOF, bof(0x0005));
+    Bytes cp;
+    cp.u16(1200); // UTF-16
+    record(out, CODEPAGE, cp.data);
+    Bytes w;
+    w.u16(0);
+    w.u16(0);
+    w.u16(0x3A5C);
+    w.u16(0x2328);
+    w.u16(0x0038);
+    w.u16(0);
+    w.u16(0);
+    w.u16(1);
+    w.u16(0x0258);
+    record(out, WINDOW1, w.data);
+    for (int i = 0; i < 5; ++i)
+        record(out, FONT, font());
+    for (int i = 0; i < 15; ++i)
+        record(out, XF, xf(true));
+    record(out, XF, xf(false));
+    Bytes st;
+    st.u16(0x8000); // built-in style "Normal" on XF 0
+    st.u8(0);
+    st.u8(0xFF);
+    record(out, STYLE, st.data);
+    return out;
+}
+
+QByteArray boundSheet(const QString& name) {
+    Bytes b;
+    b.u32(0); // patched with the sheet's offset
+    b.u8(0);
+    b.u8(0);
+    const QString n = name.left(31);
+    b.u8(quint8(n.size()));
+    b.u8(0x01);
+    b.utf16(n);
+    return b.data;
+}
+
+QByteArray sheet(const TableSource& table, int firstRow, int rows, int columns, bool selected, StringTable& sst) {
+    QByteArray out;
+    record(out, BOF, bof(0x0010));
+    Bytes d;
+    d.u32(0);
+    d.u32(quint32(rows + 1));
+    d.u16(0);
+    d.u16(quint16(columns));
+    d.u16(0);
+    record(out, DIMENSIONS, d.data);
+    Bytes w;
+    w.u16(selected ? 0x06B6 : 0x00B6);
+    w.u16(0);
+    w.u16(0);
+    w.u32(64);
+    w.u16(0);
+    w.u16(0);
+    w.u32(0);
+    record(out, WINDOW2, w.data);
+
+    auto label = [&](int r, int c, const QString& text) {
+        Bytes b;
+        b.u16(quint16(r));
+        b.u16(quint16(c));
+        b.u16(CellXf);
+        b.u32(sst.add(text.left(MaxCellChars)));
+        record(out, LABELSST, b.data);
+    };
+    for (int c = 0; c < columns; ++c)
+        label(0, c, table.header(c));
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QVariant v = table.value(firstRow + r, c);
+            if (v.isNull())
+                continue;
+            if (isNumber(v)) {
+                Bytes b;
+                b.u16(quint16(r + 1));
+                b.u16(quint16(c));
+                b.u16(CellXf);
+                b.f64(v.toDouble());
+                record(out, NUMBER, b.data);
+                continue;
+            }
+            const QString text = cellText(v);
+            if (!text.isEmpty())
+                label(r + 1, c, text);
+        }
+    }
+    record(out, EOF_, {});
+    return out;
+}
+
+} // namespace
+
+QByteArray XlsWriter::workbookStream(const TableSource& table, const QString& sheetName) {
+    const int columns = std::min(table.columnCount(), MaxColumns);
+    const int rows = table.rowCount();
+    const int sheetCount = std::max(1, (rows + MaxRowsPerSheet - 1) / MaxRowsPerSheet);
+
+    StringTable sst;
+    QList<QByteArray> sheets;
+    for (int s = 0; s < sheetCount; ++s) {
+        const int first = s * MaxRowsPerSheet;
+        sheets.append(sheet(table, first, std::min(MaxRowsPerSheet, rows - first), columns, s == 0, sst));
+    }
+
+    QByteArray out = globalsHead();
+    QList<int> offsetAt;
+    for (int s = 0; s < sheetCount; ++s) {
+        offsetAt.append(out.size() + 4);
+        record(out, BOUNDSHEET, boundSheet(s == 0 ? sheetName : sheetName + QString::number(s + 1)));
+    }
+    sst.write(out);
+    record(out, EOF_, {});
+    for (int s = 0; s < sheetCount; ++s) {
+        patchU32(out, offsetAt[s], quint32(out.size()));
+        out += sheets[s];
+    }
+    return out;
+}
+
+bool XlsWriter::write(const QString& path, const TableSource& table, const QString& sheetName, QString* error) {
+    static const bool initialised = [] {
+        gsf_init();
+        return true;
+    }();
+    Q_UNUSED(initialised);
+
+    QByteArray stream = workbookStream(table, sheetName);
+    // Excel does not read a Workbook stream kept in the compound file's small-block area (under 4,096 bytes).
+    if (stream.size() < 4096)
+        stream.append(4096 - stream.size(), '\0');
+    GError* err = nullptr;
+    GsfOutput* sink = gsf_output_stdio_new(path.toLocal8Bit().constData(), &err);
+    if (!sink) {
+        if (error)
+            *error = err ? QString::fromUtf8(err->message) : path;
+        if (err)
+            g_error_free(err);
+        return false;
+    }
+    GsfOutfile* ole = gsf_outfile_msole_new(sink);
+    g_object_unref(sink);
+    GsfOutput* book = gsf_outfile_new_child(ole, "Workbook", FALSE);
+    bool ok = gsf_output_write(book, gsize(stream.size()), reinterpret_cast<const guint8*>(stream.constData()));
+    ok = gsf_output_close(book) && ok;
+    g_object_unref(book);
+    ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
+    g_object_unref(ole);
+    if (!ok && error)
+        *error = path;
+    return ok;
+}
+
+} // namespace vm
