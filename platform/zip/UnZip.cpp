@@ -1,0 +1,178 @@
+#include "platform/zip/UnZip.h"
+
+#include "platform/text/Gbk.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <memory>
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace vm {
+
+namespace {
+
+struct ArchiveCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+
+struct FileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using ZipFile = std::unique_ptr<zip_file_t, FileCloser>;
+
+Archive openArchive(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        throw ZipError(QStringLiteral("找不到文件 ") + path);
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        throw ZipError(UnZip::NotAZipText);
+    return Archive(archive);
+}
+
+// Names written by Windows tools are in the local code page (GBK); names flagged as UTF-8 come back unchanged
+// under the strict rule, while unflagged ones would be converted from CP437.
+QString entryName(zip_t* archive, zip_uint64_t index) {
+    const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+    if (!raw)
+        return {};
+    const QByteArray rawName(raw);
+    const char* strict = zip_get_name(archive, index, ZIP_FL_ENC_STRICT);
+    if (strict && rawName == QByteArray(strict))
+        return QString::fromUtf8(rawName);
+    return fromGbk(rawName);
+}
+
+bool isLinkEntry(zip_t* archive, zip_uint64_t index) {
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0)
+        return false;
+    return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+QFile::Permissions permissionsOf(zip_t* archive, zip_uint64_t index, QFile::Permissions current) {
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0)
+        return current;
+    const zip_uint32_t mode = (attributes >> 16) & 0777;
+    if (opsys == ZIP_OPSYS_UNIX && mode != 0) {
+        QFile::Permissions p;
+        const std::pair<zip_uint32_t, QFile::Permissions> bits[] = {{0400, QFile::ReadOwner | QFile::ReadUser},
+                                                                    {0200, QFile::WriteOwner | QFile::WriteUser},
+                                                                    {0100, QFile::ExeOwner | QFile::ExeUser},
+                                                                    {0040, QFile::ReadGroup},
+                                                                    {0020, QFile::WriteGroup},
+                                                                    {0010, QFile::ExeGroup},
+                                                                    {0004, QFile::ReadOther},
+                                                                    {0002, QFile::WriteOther},
+                                                                    {0001, QFile::ExeOther}};
+        for (const auto& [bit, perm] : bits) {
+            if (mode & bit)
+                p |= perm;
+        }
+        return p;
+    }
+    // DOS attributes: only "read-only" means something here.
+    if (attributes & 0x01)
+        return current & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther);
+    return current;
+}
+
+void writeEntry(zip_t* archive, zip_uint64_t index, const QString& storedName, const QString& target) {
+    ZipFile in(zip_fopen_index(archive, index, 0));
+    if (!in)
+        throw ZipError(QStringLiteral("无法解压文件 ") + storedName);
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        throw ZipError(QStringLiteral("无法写入文件 ") + target);
+    char buffer[65536];
+    while (true) {
+        const zip_int64_t n = zip_fread(in.get(), buffer, sizeof buffer);
+        if (n < 0)
+            throw ZipError(QStringLiteral("无法解压文件 ") + storedName);
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n)
+            throw ZipError(QStringLiteral("无法写入文件 ") + target);
+    }
+    if (!out.commit())
+        throw ZipError(QStringLiteral("无法写入文件 ") + target);
+}
+
+} // namespace
+
+QString UnZip::flatName(const QString& storedName) {
+    QString name = storedName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.section(QLatin1Char('/'), -1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return {};
+    return name;
+}
+
+QList<UnZip::Entry> UnZip::readZipDir() const {
+    Archive archive = openArchive(m_zipName);
+    QList<Entry> entries;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive.get(), i, 0, &st) != 0)
+            throw ZipError(NotAZipText);
+        Entry e;
+        e.name = entryName(archive.get(), i);
+        e.size = (st.valid & ZIP_STAT_SIZE) ? static_cast<qint64>(st.size) : 0;
+        e.isDirectory = e.name.endsWith(QLatin1Char('/')) || e.name.endsWith(QLatin1Char('\\'));
+        e.isLink = isLinkEntry(archive.get(), i);
+        entries.append(e);
+    }
+    return entries;
+}
+
+int UnZip::unzip() const {
+    Archive archive = openArchive(m_zipName);
+    const QDir dest(m_destDir);
+    if (!dest.exists() && !QDir().mkpath(m_destDir))
+        throw ZipError(QStringLiteral("无法创建文件夹 ") + m_destDir);
+    int written = 0;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString stored = entryName(archive.get(), i);
+        const QString name = flatName(stored);
+        if (name.isEmpty() || isLinkEntry(archive.get(), i))
+            continue;
+        const QString target = dest.filePath(name);
+        const QFileInfo existing(target);
+        if (existing.exists() || existing.isSymLink()) {
+            if (!m_overwrite)
+                continue;
+            if (existing.isDir() && !existing.isSymLink())
+                throw ZipError(QStringLiteral("无法写入文件 ") + target);
+            // Never write through a link left in the folder; a read-only file is replaced as well.
+            if (existing.isSymLink() || !existing.isWritable())
+                QFile::remove(target);
+        }
+        writeEntry(archive.get(), i, stored, target);
+        if (m_keepAttributes) {
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(archive.get(), i, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME)) {
+                QFile file(target);
+                if (file.open(QIODevice::ReadWrite))
+                    file.setFileTime(QDateTime::fromSecsSinceEpoch(st.mtime), QFileDevice::FileModificationTime);
+            }
+            QFile::setPermissions(target, permissionsOf(archive.get(), i, QFile::permissions(target)));
+        }
+        ++written;
+    }
+    return written;
+}
+
+} // namespace vm

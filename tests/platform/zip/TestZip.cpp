@@ -1,0 +1,171 @@
+#include "platform/text/Gbk.h"
+#include "platform/zip/UnZip.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace {
+
+struct Item {
+    QByteArray name; // raw bytes as stored
+    QByteArray data;
+    quint32 unixMode = 0; // 0: DOS attributes
+    bool utf8 = false;
+    bool directory = false;
+};
+
+// Archives are written here with libzip itself, so a test can hold names and attributes no tool would write.
+void writeZip(const QString& path, const QList<Item>& items, time_t mtime = 1360000000) {
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    QVERIFY(z);
+    for (const Item& item : items) {
+        const zip_flags_t enc = item.utf8 ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_GUESS;
+        zip_int64_t index;
+        if (item.directory) {
+            index = zip_dir_add(z, item.name.constData(), enc);
+        } else {
+            char* copy = static_cast<char*>(malloc(item.data.size() + 1));
+            memcpy(copy, item.data.constData(), item.data.size());
+            zip_source_t* src = zip_source_buffer(z, copy, item.data.size(), 1);
+            index = zip_file_add(z, item.name.constData(), src, enc | ZIP_FL_OVERWRITE);
+        }
+        QVERIFY(index >= 0);
+        if (item.unixMode)
+            zip_file_set_external_attributes(z, index, 0, ZIP_OPSYS_UNIX, item.unixMode << 16);
+        zip_file_set_mtime(z, index, mtime, 0);
+    }
+    QCOMPARE(zip_close(z), 0);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+} // namespace
+
+class TestZip : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void flatExtractionStaysInTheTargetFolder() {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("backup.zip"));
+        writeZip(archive, {{"VmAddress.db", "db"},
+                           {"sub/", {}, 0, false, true},
+                           {"sub/deep/Cfg.ini", "cfg"},
+                           {"../evil.txt", "evil"},
+                           {"..\\win.txt", "win"},
+                           {"/abs.txt", "abs"},
+                           {"link", "/etc/passwd", S_IFLNK | 0777},
+                           {"..", "dots"}});
+        const QString target = dir.filePath(QStringLiteral("out/inner"));
+        vm::UnZip unzip;
+        unzip.setZipName(archive);
+        unzip.setDestDir(target);
+        QCOMPARE(unzip.unzip(), 5);
+        QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name),
+                 (QStringList{"Cfg.ini", "VmAddress.db", "abs.txt", "evil.txt", "win.txt"}));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"inner"});
+        QCOMPARE(readAll(QDir(target).filePath("evil.txt")), QByteArray("evil"));
+        QCOMPARE(readAll(QDir(target).filePath("Cfg.ini")), QByteArray("cfg"));
+
+        const auto entries = unzip.readZipDir();
+        QCOMPARE(entries.size(), 8);
+        QCOMPARE(entries[1].name, QStringLiteral("sub/"));
+        QVERIFY(entries[1].isDirectory);
+        QVERIFY(entries[6].isLink);
+        QCOMPARE(entries[0].size, 2);
+    }
+
+    void overwritesWithoutFollowingLinks() {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("a.zip"));
+        writeZip(archive, {{"a.txt", "new a"}, {"b.txt", "new b"}});
+        const QString target = dir.filePath(QStringLiteral("t"));
+        QDir().mkpath(target);
+        const QString outside = dir.filePath(QStringLiteral("outside.txt"));
+        writeFile(outside, "keep");
+        writeFile(QDir(target).filePath("a.txt"), "old a");
+        QFile::setPermissions(QDir(target).filePath("a.txt"), QFile::ReadOwner);
+        QVERIFY(QFile::link(outside, QDir(target).filePath("b.txt")));
+
+        vm::UnZip unzip;
+        unzip.setZipName(archive);
+        unzip.setDestDir(target);
+        QCOMPARE(unzip.unzip(), 0); // overwrite off: nothing replaced
+        QCOMPARE(readAll(QDir(target).filePath("a.txt")), QByteArray("old a"));
+
+        unzip.setOverwriteAlways(true);
+        QCOMPARE(unzip.unzip(), 2);
+        QCOMPARE(readAll(QDir(target).filePath("a.txt")), QByteArray("new a"));
+        QCOMPARE(readAll(QDir(target).filePath("b.txt")), QByteArray("new b"));
+        QVERIFY(!QFileInfo(QDir(target).filePath("b.txt")).isSymLink());
+        QCOMPARE(readAll(outside), QByteArray("keep"));
+    }
+
+    void keepsAttributesAndDecodesNames() {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("a.zip"));
+        const time_t stamp = 1360000000;
+        writeZip(archive,
+                 {{vm::toGbk(QStringLiteral("张三.txt")), "gbk"},
+                  {QStringLiteral("李四.txt").toUtf8(), "utf8", 0, true},
+                  {"Update.exe", "bin", S_IFREG | 0755},
+                  {"readonly.txt", "ro", S_IFREG | 0444}},
+                 stamp);
+        const QString target = dir.filePath(QStringLiteral("t"));
+        vm::UnZip unzip;
+        unzip.setZipName(archive);
+        unzip.setDestDir(target);
+        unzip.setOverwriteAlways(true);
+        unzip.setKeepAttributes(true);
+        QCOMPARE(unzip.unzip(), 4);
+        QCOMPARE(readAll(QDir(target).filePath(QStringLiteral("张三.txt"))), QByteArray("gbk"));
+        QCOMPARE(readAll(QDir(target).filePath(QStringLiteral("李四.txt"))), QByteArray("utf8"));
+        const QFileInfo exe(QDir(target).filePath("Update.exe"));
+        QVERIFY(exe.permissions().testFlag(QFile::ExeOwner));
+        QCOMPARE(exe.lastModified().toSecsSinceEpoch(), qint64(stamp));
+        QVERIFY(!QFileInfo(QDir(target).filePath("readonly.txt")).permissions().testFlag(QFile::WriteOwner));
+        // A second run replaces the read-only file as well.
+        QCOMPARE(unzip.unzip(), 4);
+    }
+
+    void aFileThatIsNoZipIsReported_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text") << QByteArray("this is not an archive");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("cut archive") << QByteArray("PK\x03\x04\x14\x00\x00\x00", 8);
+    }
+    void aFileThatIsNoZipIsReported() {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("x.zip"));
+        writeFile(path, content);
+        vm::UnZip unzip;
+        unzip.setZipName(path);
+        unzip.setDestDir(dir.filePath(QStringLiteral("t")));
+        try {
+            unzip.unzip();
+            QFAIL("no error");
+        } catch (const vm::ZipError& e) {
+            QCOMPARE(e.message(), QStringLiteral("不是一个可用的压缩文件"));
+        }
+        QVERIFY_THROWS_EXCEPTION(vm::ZipError, unzip.readZipDir());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestZip)
+#include "TestZip.moc"
