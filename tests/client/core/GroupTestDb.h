@@ -1,32 +1,20 @@
 #pragma once
 
+#include "tests/support/AppFixture.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVariant>
 
-// A fresh SQLite database with the group and contact tables, for one test.
+// The test fixture's database with helpers to fill and read the group and contact tables.
 class GroupTestDb {
 public:
-    GroupTestDb() {
-        static int serial = 0;
-        m_name = QStringLiteral("groups_%1").arg(++serial);
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(m_dir.filePath(QStringLiteral("test.db")));
-        db.open();
-        exec("CREATE TABLE ContactGroup (GroupID INTEGER PRIMARY KEY AUTOINCREMENT, GroupName VarChar(50), "
-             "ParentGroupID Int, SortNum Int)");
-        exec("CREATE TABLE ContactManInfo (ContactManID INTEGER PRIMARY KEY AUTOINCREMENT, Name VarChar(50), "
-             "CorpName VarChar(120), GroupID Int, BirthDay DateTime)");
-    }
-    ~GroupTestDb() {
-        { QSqlDatabase::database(m_name).close(); }
-        QSqlDatabase::removeDatabase(m_name);
-    }
+    GroupTestDb() { QVERIFY2(m_fixture.isValid(), qPrintable(m_fixture.error())); }
 
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name); }
+    QSqlDatabase db() const { return m_fixture.database(); }
+    const vm::test::AppFixture& fixture() const { return m_fixture; }
 
     void exec(const char* sql, const QVariantList& values = {}) {
         QSqlQuery query(db());
@@ -69,6 +57,5 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
-    QString m_name;
+    vm::test::AppFixture m_fixture;
 };
