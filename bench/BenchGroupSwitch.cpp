@@ -1,0 +1,140 @@
+// Switching between groups of 10,000 contacts and showing all 100,000, beside the sqlite3 shell reading the same
+// rows. Run by hand: build/bench/BenchGroupSwitch
+#include "client/core/ContactList.h"
+#include "tests/support/AppFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextStream>
+
+namespace {
+
+constexpr int Groups = 10;
+constexpr int PerGroup = 10000;
+
+void fill(QSqlDatabase db) {
+    const QStringList family{QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("张"), QStringLiteral("刘"),
+                             QStringLiteral("陈"), QStringLiteral("杨"), QStringLiteral("赵"), QStringLiteral("黄")};
+    const QStringList given{QStringLiteral("伟"), QStringLiteral("芳"), QStringLiteral("娜"), QStringLiteral("敏"),
+                            QStringLiteral("静"), QStringLiteral("丽"), QStringLiteral("强"), QStringLiteral("磊")};
+    db.transaction();
+    QSqlQuery group(db);
+    group.prepare(
+        QStringLiteral("Insert into ContactGroup (GroupID, GroupName, ParentGroupID, SortNum) values (?, ?, 0, ?)"));
+    for (int g = 1; g <= Groups; ++g) {
+        group.addBindValue(g);
+        group.addBindValue(QStringLiteral("分组%1").arg(g));
+        group.addBindValue(g);
+        group.exec();
+    }
+    QSqlQuery contact(db);
+    contact.prepare(QStringLiteral(
+        "Insert into ContactManInfo (Name, Sex, MobilePhone, CorpPhone, Address, ZipCode, CorpName, EMail, BirthDay, "
+        "GroupID, PY, AddTime, UpdateTime, CustomField1) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (int i = 0; i < Groups * PerGroup; ++i) {
+        contact.addBindValue(family[i % 8] + given[(i / 8) % 8] + given[(i / 64) % 8]);
+        contact.addBindValue(i % 2);
+        contact.addBindValue(QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0')));
+        contact.addBindValue(QStringLiteral("010-6%1").arg(i % 10000000, 7, 10, QLatin1Char('0')));
+        contact.addBindValue(QStringLiteral("北京市海淀区中关村大街%1号").arg(i % 500));
+        contact.addBindValue(QStringLiteral("100080"));
+        contact.addBindValue(QStringLiteral("第%1有限公司").arg(i % 300));
+        contact.addBindValue(QStringLiteral("user%1@example.com").arg(i));
+        contact.addBindValue(QStringLiteral("19%1-%2-%3")
+                                 .arg(50 + i % 50)
+                                 .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                 .arg(1 + i % 28, 2, 10, QLatin1Char('0')));
+        contact.addBindValue(1 + i % Groups);
+        contact.addBindValue(QStringLiteral("WZW"));
+        contact.addBindValue(QStringLiteral("2026-01-01"));
+        contact.addBindValue(QStringLiteral("2026-01-02"));
+        contact.addBindValue(QStringLiteral("自定义%1").arg(i % 100));
+        contact.exec();
+    }
+    db.commit();
+}
+
+// Reads every row and column into memory, as the list's dataset holds them; returns the row count.
+qint64 readAll(QSqlDatabase db, const QString& sql) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(sql)) {
+        qFatal("%s", qPrintable(query.lastError().text()));
+    }
+    const int columns = query.record().count();
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            row.append(query.value(c));
+        }
+        rows.append(std::move(row));
+    }
+    return rows.size();
+}
+
+double msSince(const QElapsedTimer& timer) {
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double shellMs(const QString& dbPath, const QString& sql) {
+    QElapsedTimer timer;
+    timer.start();
+    QProcess shell;
+    shell.setStandardOutputFile(QProcess::nullDevice());
+    shell.start(QStringLiteral("sqlite3"), {dbPath, sql});
+    shell.waitForFinished(-1);
+    return msSince(timer);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    vm::test::AppFixture fixture;
+    if (!fixture.isValid()) {
+        qFatal("%s", qPrintable(fixture.error()));
+    }
+    QSqlDatabase db = fixture.database();
+    fill(db);
+    out << "contacts: " << Groups * PerGroup << " in " << Groups << " groups\n";
+    out << "what                                  rows      ours ms   sqlite3 ms\n";
+
+    // The shell cannot sort by the GBK collation, so its rows come in ContactManID order.
+    for (int sortIndex : {0, 1}) {
+        double total = 0;
+        double shellTotal = 0;
+        qint64 rows = 0;
+        for (int g = 1; g <= Groups; ++g) {
+            const QString sql = client::GroupContactsStatement(g, false, QString(), sortIndex);
+            QElapsedTimer timer;
+            timer.start();
+            rows = readAll(db, sql);
+            total += msSince(timer);
+            shellTotal += shellMs(fixture.databasePath(), client::GroupContactsStatement(g, false, QString(), 0));
+        }
+        out << qSetFieldWidth(36) << Qt::left
+            << QStringLiteral("group switch, order by %1").arg(client::ContactOrderClause(sortIndex, false))
+            << qSetFieldWidth(0) << " " << qSetFieldWidth(9) << Qt::right << rows << qSetFieldWidth(12)
+            << QString::number(total / Groups, 'f', 1) << QString::number(shellTotal / Groups, 'f', 1)
+            << qSetFieldWidth(0) << Qt::left << "\n";
+    }
+    for (int sortIndex : {0, 1}) {
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 rows = readAll(db, client::ShowAllStatement(sortIndex));
+        const double ours = msSince(timer);
+        const double shell = shellMs(fixture.databasePath(), client::ShowAllStatement(0));
+        out << qSetFieldWidth(36) << Qt::left
+            << QStringLiteral("show all, order by %1").arg(client::ContactOrderClause(sortIndex, true))
+            << qSetFieldWidth(0) << " " << qSetFieldWidth(9) << Qt::right << rows << qSetFieldWidth(12)
+            << QString::number(ours, 'f', 1) << QString::number(shell, 'f', 1) << qSetFieldWidth(0) << Qt::left << "\n";
+    }
+    return 0;
+}
