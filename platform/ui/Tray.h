@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace vm {
+
+// The notification-area icon. Where the desktop has no notification area the icon can still be switched on, but
+// it is never shown and holdsWindow() is false: a program then keeps an ordinary minimised window.
+class Tray : public QObject {
+    Q_OBJECT
+public:
+    explicit Tray(QObject* parent = nullptr);
+    ~Tray() override;
+
+    // Whether the desktop has a notification area.
+    static bool isAvailable();
+    // Tests pretend a notification area exists (or not); nullopt gives the desktop's answer again.
+    static void setAvailableOverride(std::optional<bool> available);
+
+    void setIcon(const QIcon& icon);
+    void setHint(const QString& hint);
+    QString hint() const { return m_hint; }
+    // The menu of a right click; not owned.
+    void setMenu(QMenu* menu);
+
+    void setActive(bool on);
+    bool isActive() const { return m_active; }
+    // The icon is on and there is a notification area to hold the minimised program.
+    bool holdsWindow() const { return m_active && isAvailable(); }
+
+signals:
+    void doubleClicked();
+
+private:
+    void sync();
+
+    QSystemTrayIcon* m_icon = nullptr;
+    QIcon m_iconImage;
+    QString m_hint;
+    QPointer<QMenu> m_menu;
+    bool m_active = false;
+};
+
+} // namespace vm

@@ -1,0 +1,214 @@
+#include "client/core/CommandSet.h"
+#include "client/core/MainCommands.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace client;
+
+namespace {
+
+// A menu as "caption|name" lines, "-" for a separator, a submenu's items prefixed with ">" per level.
+QStringList flatten(const QMenu* menu, const QString& indent = QString()) {
+    QStringList lines;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            lines << indent + QStringLiteral("-");
+            continue;
+        }
+        QString line = indent + action->text() + QLatin1Char('|') + action->objectName();
+        if (!action->shortcut().isEmpty())
+            line += QLatin1Char('|') + action->shortcut().toString();
+        lines << line;
+        if (action->menu())
+            lines << flatten(action->menu(), indent + QLatin1Char('>'));
+    }
+    return lines;
+}
+
+QStringList flattenToolBar(const QToolBar* toolBar) {
+    QStringList lines;
+    for (QAction* action : toolBar->actions()) {
+        if (action->isSeparator()) {
+            lines << QStringLiteral("-");
+            continue;
+        }
+        const auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action));
+        QString line = button->text() + QLatin1Char('|') + button->objectName();
+        if (!button->defaultAction()->statusTip().isEmpty())
+            line += QStringLiteral("|hint ") + button->toolTip();
+        if (button->menu())
+            line += QStringLiteral("|menu ") + button->menu()->objectName();
+        lines << line;
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestMainCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void captionsInOrder_data();
+    void captionsInOrder();
+
+private:
+    QMainWindow m_window;
+    CommandSet m_commands;
+    QToolBar* m_toolBar = nullptr;
+};
+
+void TestMainCommands::initTestCase() {
+    for (const MenuDef& def : MainCommands::popupMenus())
+        m_commands.buildMenu(def, &m_window);
+    for (const MenuDef& def : MainCommands::mainMenu())
+        m_window.menuBar()->addMenu(m_commands.buildMenu(def, &m_window));
+    m_toolBar = new QToolBar(&m_window);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    for (const CommandDef& def : MainCommands::toolBar()) {
+        if (def.isSeparator())
+            m_toolBar->addSeparator();
+        else
+            m_commands.addToolButton(m_toolBar, def);
+    }
+}
+
+void TestMainCommands::captionsInOrder_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("ToolBar1") << QStringLiteral("ToolBar1")
+                              << QStringList{"添加组|TB_AddGroup1|hint 添加同级",
+                                             "添加组|TB_AddGroup2|hint 添加下级",
+                                             "删除组|TB_DeleteGroup",
+                                             "-",
+                                             "添加(&A)|TB_Add",
+                                             "删除(&D)|TB_Delete",
+                                             "修改(&E) |TB_Edit",
+                                             "-",
+                                             "导入(&I)|TB_Import|menu PM_Import",
+                                             "导出(&O)|TB_Export|menu PM_Export",
+                                             "-",
+                                             "查询(&F)|TB_Search",
+                                             "显示全部|TB_All",
+                                             "打印(&P)|TB_Print|menu PM_Print",
+                                             "万年历(&C)|ToolButton1",
+                                             "-",
+                                             "退出(&X)|TB_Exit"};
+    QTest::newRow("系统") << QStringLiteral("M_System")
+                          << QStringList{"修改密码(&E)|M_EditPass", "-", "用户管理|N_UserInfo", "-",
+                                         "服务器设置(&S)|N6",       "-", "退出系统(&X)|M_Exit"};
+    QTest::newRow("联系人分组") << QStringLiteral("M_GroupMenu")
+                                << QStringList{"添加同级分组|N_AddSame|F5", "添加下级分组|N_AddSub",
+                                               "修改分组名称|N_EditGroupName", "删除分组|M_DeleteGroup"};
+    QTest::newRow("联系人") << QStringLiteral("M_ContactMenu")
+                            << QStringList{"添加联系人|N_AddContact|F6",
+                                           "修改联系人|N_EditContact",
+                                           "删除联系人|N_DeleteContact",
+                                           "-",
+                                           "导入|N_Import",
+                                           ">从Wab文件导入|Wab1",
+                                           ">从Excel文件导入|Excel1",
+                                           "导出|N16",
+                                           "-",
+                                           "打印(列表方式)|N21",
+                                           "打印(地址卡方式)|N35"};
+    QTest::newRow("工具") << QStringLiteral("M_ToolMenu")
+                          << QStringList{"万年历|N27",
+                                         "手机号码所在地查询|N31",
+                                         "邮件发送|M_Mail",
+                                         ">邮件帐户设置|M_MailCfg",
+                                         ">发送邮件|N11",
+                                         "-",
+                                         "通讯录字段名称自定义|N_FieldCustom",
+                                         "自定义字段设置|N_CustomField",
+                                         "自定义II字段设置|N_CustomField2",
+                                         "自定义III字段设置|N_CustomField3",
+                                         "报表设计|N_ReportDesign",
+                                         "-",
+                                         "记事本|N29",
+                                         "计算器|N30",
+                                         "-",
+                                         "选项(&O)|N_Option"};
+    QTest::newRow("帮助") << QStringLiteral("M_HelpMenu")
+                          << QStringList{"帮助|M_Help2|F1",
+                                         "-",
+                                         "在线升级|N_UpdateOnline",
+                                         "-",
+                                         "官方网站(&S)|M_TechSurport",
+                                         "了解更多Velmora产品|N_MoreProduct",
+                                         ">Velmora通讯录单机版|N43",
+                                         ">Velmora客户管理系统|N44",
+                                         ">Velmora进销存管理系统|N45",
+                                         ">Velmora人事管理系统|N46",
+                                         ">Velmora档案管理系统|N47",
+                                         ">Velmora工资管理系统|N48",
+                                         ">Velmora固定资产管理系统|N49",
+                                         "关于(&A)|M_About"};
+    QTest::newRow("PM_Edit") << QStringLiteral("PM_Edit")
+                             << QStringList{"添加(&A)|A1",
+                                            "复制添加|N50",
+                                            "删除(&D)|D1",
+                                            "修改(&E)|E1",
+                                            "修改拼音缩写|N_EditPY",
+                                            "批量修改单位信息|N_BatchUpdateCorpInfo",
+                                            "-",
+                                            "打开网站|N9",
+                                            "发送邮件|N10",
+                                            "查询手机号码所在地|N32",
+                                            "-",
+                                            "移动到|N_ContactMove",
+                                            "打印(&P)|N4",
+                                            ">打印选定记录|N12"};
+    QTest::newRow("PM_Tree") << QStringLiteral("PM_Tree")
+                             << QStringList{"添加同级分组|N_SameLevel",
+                                            "添加下级分组|N_ChildrenNode",
+                                            "-",
+                                            "修改分组名称|M_Rename",
+                                            "删除分组|N_Delete",
+                                            "-",
+                                            "上移|N_MoveUp",
+                                            "下移|N_MoveDown",
+                                            "-",
+                                            "移动到|M_GroupMove",
+                                            "通讯录字段名称自定义|N53",
+                                            "使用其他分组列表设置|N52"};
+    QTest::newRow("PM_Import") << QStringLiteral("PM_Import")
+                               << QStringList{"导入Wab文件(*.Wab)|WabWab1", "导入Excel文件(*.Xls)|ExcelXls1"};
+    QTest::newRow("PM_Export") << QStringLiteral("PM_Export") << QStringList{"导出列表内容|N40", "导出选择记录|N41"};
+    QTest::newRow("PM_Print") << QStringLiteral("PM_Print") << QStringList{"列表方式|N33", "地址卡方式|N34"};
+    QTest::newRow("PM_Search") << QStringLiteral("PM_Search")
+                               << QStringList{"在所有分组中检索|N19", "只在所选分组内检索|N22"};
+    QTest::newRow("PM_Tray") << QStringLiteral("PM_Tray")
+                             << QStringList{"显示/隐藏主窗口(&F)|MenuItem1",
+                                            "-",
+                                            "选项(&O)|MenuItem3",
+                                            "-",
+                                            "技术支持网站|MenuItem5",
+                                            "帮助(&H)|MenuItem6",
+                                            "关于(&A)|MenuItem7",
+                                            "-",
+                                            "退出(&X)|MenuItem9"};
+}
+
+void TestMainCommands::captionsInOrder() {
+    QFETCH(QString, menu);
+    QFETCH(QStringList, expected);
+    QStringList actual;
+    if (auto* toolBar = m_window.findChild<QToolBar*>(menu))
+        actual = flattenToolBar(toolBar);
+    else if (auto* found = m_window.findChild<QMenu*>(menu))
+        actual = flatten(found);
+    else
+        QFAIL(qPrintable(QStringLiteral("no menu or tool bar ") + menu));
+    QCOMPARE(actual, expected);
+}
+
+QTEST_MAIN(TestMainCommands)
+#include "TestMainCommands.moc"
