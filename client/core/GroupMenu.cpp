@@ -1,0 +1,102 @@
+#include "client/core/GroupMenu.h"
+
+#include "client/core/GroupTree.h"
+
+#include <QMenu>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace client {
+
+namespace {
+
+struct MenuGroup {
+    int groupId;
+    QString name;
+};
+
+QList<MenuGroup> childrenOf(const QSqlDatabase& db, const QString& sql) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(sql)) {
+        throw GroupError(query.lastError().text());
+    }
+    QList<MenuGroup> rows;
+    while (query.next()) {
+        rows.append(
+            {query.value(QStringLiteral("GroupID")).toInt(), query.value(QStringLiteral("GroupName")).toString()});
+    }
+    return rows;
+}
+
+QAction* addEntry(QMenu* menu, const QString& caption, const QString& hint, int tag,
+                  const std::function<void(QAction*)>& chosen) {
+    QAction* action = menu->addAction(caption);
+    action->setStatusTip(hint);
+    action->setData(tag);
+    QObject::connect(action, &QAction::triggered, action, [action, chosen] { chosen(action); });
+    return action;
+}
+
+void addGroups(QMenu* menu, const QSqlDatabase& db, const QList<MenuGroup>& groups,
+               const std::function<void(QAction*)>& chosen, QSet<int>& placed);
+
+// One level below the group; a group with subgroups becomes a submenu ending with its own "父节点(" entry.
+void AddGroupSubmenu(QMenu* menu, const QSqlDatabase& db, const MenuGroup& group,
+                     const std::function<void(QAction*)>& chosen, QSet<int>& placed) {
+    QList<MenuGroup> children =
+        childrenOf(db, QStringLiteral("select * from ContactGroup Where ParentGroupID= ") +
+                           QString::number(group.groupId) + QStringLiteral(" Order By SortNum "));
+    children.removeIf([&](const MenuGroup& child) { return placed.contains(child.groupId); });
+    if (children.isEmpty()) {
+        addEntry(menu, group.name, group.name, group.groupId, chosen);
+        return;
+    }
+    QMenu* submenu = menu->addMenu(group.name);
+    submenu->menuAction()->setStatusTip(group.name);
+    submenu->menuAction()->setData(group.groupId);
+    addGroups(submenu, db, children, chosen, placed);
+    addEntry(submenu, QStringLiteral("父节点(") + group.name + QLatin1Char(')'), group.name, group.groupId, chosen);
+}
+
+void addGroups(QMenu* menu, const QSqlDatabase& db, const QList<MenuGroup>& groups,
+               const std::function<void(QAction*)>& chosen, QSet<int>& placed) {
+    for (const MenuGroup& group : groups) {
+        placed.insert(group.groupId);
+    }
+    for (const MenuGroup& group : groups) {
+        AddGroupSubmenu(menu, db, group, chosen, placed);
+    }
+}
+
+} // namespace
+
+void ClearMenuItems(QMenu* menu) {
+    const QList<QAction*> actions = menu->actions();
+    for (auto it = actions.crbegin(); it != actions.crend(); ++it) {
+        QAction* action = *it;
+        if (QMenu* submenu = action->menu(); submenu && submenu->parent() == menu) {
+            ClearMenuItems(submenu);
+            delete submenu;
+        } else {
+            menu->removeAction(action);
+            if (action->parent() == menu) {
+                delete action;
+            }
+        }
+    }
+}
+
+void BuildGroupMenu(QMenu* menu, const QSqlDatabase& db, bool groupMenu, const std::function<void(QAction*)>& chosen) {
+    ClearMenuItems(menu);
+    QSet<int> placed;
+    addGroups(menu, db,
+              childrenOf(db, QStringLiteral("select * from ContactGroup Where ParentGroupID=0 Order By SortNum ")),
+              chosen, placed);
+    if (groupMenu) {
+        addEntry(menu, QStringLiteral("根节点"), QStringLiteral("根节点"), 0, chosen);
+    }
+}
+
+} // namespace client
