@@ -1,0 +1,269 @@
+#include "client/core/U_Common.h"
+
+#include "platform/os/LocalAddress.h"
+#include "platform/os/ProgramVersion.h"
+#include "platform/settings/IniFile.h"
+#include "platform/settings/UserStore.h"
+#include "platform/text/Convert.h"
+#include "platform/text/Gbk.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/zip/UnZip.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+#include <QWidget>
+
+namespace client {
+
+QString AppPath;
+QString IniPath;
+QString CfgPath;
+QString DataPath;
+QString AutoBackPathValue;
+bool LoggedIn = false;
+int CurUserID = 0;
+int CurUserType = 0;
+int CurEditRight = 0;
+QString CurLoginName;
+QString CurUserName;
+int StyleIndex = 0;
+bool MainShown = false;
+
+QString ProductTitle = QStringLiteral("Velmora通讯录SQL网络版");
+bool FirstRun = false;
+QString UpdateServiceURL = QStringLiteral("http://www.velmora.example/webserver/onlineupdate.asmx");
+
+namespace {
+
+// Rounded a * b / c, halves away from zero.
+int MulDiv(int a, int b, int c) {
+    const qint64 product = qint64(a) * b;
+    const qint64 half = c / 2;
+    return int(product >= 0 ? (product + half) / c : (product - half) / c);
+}
+
+} // namespace
+
+void SetDateTimeFormats() {
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+}
+
+QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue) {
+    return vm::IniFile(IniPath).readString(section, key, defaultValue);
+}
+
+void WriteIniString(const QString& section, const QString& key, const QString& value) {
+    vm::IniFile(IniPath).writeString(section, key, value);
+}
+
+QString ReadRegString(const QString& name) {
+    return vm::UserStore().readString(name);
+}
+
+bool WriteRegString(const QString& name, const QString& value) {
+    return vm::UserStore().writeString(name, value);
+}
+
+QByteArray ScramblePassword(const QByteArray& bytes) {
+    QByteArray result = bytes;
+    const int count = int(result.size() % 256);
+    for (int i = 1; i <= count; ++i)
+        result[i - 1] = char(quint8(result[i - 1]) ^ quint8((i + 3) % 256));
+    return result;
+}
+
+QString GetFileVersionText(const QString& filePath) {
+    return vm::fileVersion(filePath);
+}
+
+QString GetExeVersionText() {
+    return GetFileVersionText(QCoreApplication::applicationFilePath());
+}
+
+QString ShortVersionText(const QString& version) {
+    const int last = version.lastIndexOf(QLatin1Char('.'));
+    if (last < 0)
+        return {};
+    QString text = version.left(last);
+    const int dot = text.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        text.remove(dot, 1);
+    return text;
+}
+
+QString GetShortVersionText() {
+    return ShortVersionText(GetExeVersionText());
+}
+
+QSize GetAverageCharSize(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int total = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return QSize(total / 52, metrics.height());
+}
+
+bool AskText(const QString& caption, const QString& prompt, QString& value, bool masked) {
+    QDialog dialog(nullptr,
+                   Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setWindowTitle(caption);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setFont(QFont(QStringLiteral("宋体"), 9));
+    const QSize units = GetAverageCharSize(dialog.font());
+    const int w = units.width();
+    const int h = units.height();
+    const int clientWidth = MulDiv(180, w, 4);
+
+    auto* label = new QLabel(prompt, &dialog);
+    label->setWordWrap(true);
+    const int left = MulDiv(8, w, 4);
+    const int maxLabelWidth = MulDiv(164, w, 4);
+    const QRect textRect =
+        QFontMetrics(dialog.font()).boundingRect(QRect(0, 0, maxLabelWidth, 100000), Qt::TextWordWrap, prompt);
+    label->setGeometry(left, MulDiv(8, h, 8), qMin(textRect.width(), maxLabelWidth), textRect.height());
+
+    auto* edit = new QLineEdit(&dialog);
+    edit->setMaxLength(255);
+    edit->setText(value);
+    edit->selectAll();
+    if (masked) {
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    }
+    edit->setGeometry(left, label->geometry().bottom() + 1 + 5, MulDiv(164, w, 4), edit->sizeHint().height());
+    label->setBuddy(edit);
+
+    const int buttonTop = edit->geometry().bottom() + 1 + 15;
+    const int buttonWidth = MulDiv(50, w, 4);
+    const int buttonHeight = MulDiv(14, h, 8);
+    auto* ok = new QPushButton(QStringLiteral("确定(&O)"), &dialog);
+    ok->setGeometry(MulDiv(38, w, 4), buttonTop, buttonWidth, buttonHeight);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), &dialog);
+    cancel->setGeometry(MulDiv(92, w, 4), buttonTop, buttonWidth, buttonHeight);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+
+    dialog.setFixedSize(clientWidth, buttonTop + buttonHeight + 13);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    edit->setFocus();
+
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = edit->text();
+    return true;
+}
+
+QString FormatFileSize(const QString& filePath, bool bytesOnly) {
+    const QFileInfo info(QFileInfo(filePath).absoluteFilePath());
+    if (!info.exists() || !info.isFile())
+        return QStringLiteral("0");
+    const qint64 size = info.size();
+    if (bytesOnly)
+        return QString::number(size);
+    QString text;
+    if (size >= 1048576)
+        text = QString::asprintf("%8.2f", double(size) / 1048576) + QLatin1Char('M');
+    else if (size < 1024)
+        text = QString::asprintf("%8d", int(size)) + QLatin1Char('B');
+    else
+        text = QString::asprintf("%8.2f", double(size) / 1024) + QLatin1Char('K');
+    return text.trimmed();
+}
+
+QByteArray GetPinyinInitials(const QByteArray& gbkText) {
+    static const QByteArray yan = vm::toGbk(QStringLiteral("闫"));
+    QByteArray result;
+    int pos = 0;
+    while (pos < gbkText.size()) {
+        const quint8 lead = quint8(gbkText[pos]);
+        if (pos + 1 < gbkText.size() && lead >= 160 && quint8(gbkText[pos + 1]) >= 160) {
+            // 闫 is a level-two character, outside every range, yet a common surname.
+            if (gbkText.mid(pos, 2) == yan) {
+                result += 'Y';
+            } else {
+                const int q = (lead - 160) * 100 + (quint8(gbkText[pos + 1]) - 160);
+                for (const PinyinRange& range : PinyinRanges) {
+                    if (q >= range.from && q <= range.to) {
+                        result += range.letter;
+                        break;
+                    }
+                }
+            }
+            pos += 2;
+        } else {
+            result += gbkText[pos];
+            ++pos;
+        }
+    }
+    return result;
+}
+
+QString GetPinyinInitials(const QString& text) {
+    return vm::fromGbk(GetPinyinInitials(vm::toGbk(text)));
+}
+
+int UnzipAll(vm::UnZip& unzip, const QString& zipName, const QString& destDir, QWidget* parent) {
+    try {
+        unzip.setDestDir(destDir);
+        unzip.setZipName(zipName);
+        unzip.readZipDir();
+        unzip.setOverwriteAlways(true);
+        unzip.setKeepAttributes(true);
+        return unzip.unzip();
+    } catch (const vm::ZipError& e) {
+        vm::Dialogs::warning(parent, e.message(), QStringLiteral("解压错误"));
+    } catch (const std::exception& e) {
+        vm::Dialogs::warning(parent, QString::fromLocal8Bit(e.what()), QStringLiteral("解压错误"));
+    }
+    return -1;
+}
+
+bool BrowseForFolder(QWidget* owner, const QString& title, const QString& rootFolder, QString& folder) {
+    folder.clear();
+    QString chosen = vm::Dialogs::getExistingDirectory(owner, title, rootFolder);
+    if (chosen.isEmpty())
+        return false;
+    if (!chosen.endsWith(QLatin1Char('/')))
+        chosen += QLatin1Char('/');
+    folder = chosen;
+    return true;
+}
+
+void ApplyFontSize(QWidget* window) {
+    int size = 9;
+    if (ReadIniString(QStringLiteral("System"), QStringLiteral("FontSizeStyle"), QStringLiteral("2")) ==
+        QLatin1String("1"))
+        size = vm::toInt(ReadIniString(QStringLiteral("System"), QStringLiteral("FontSize"), QStringLiteral("9")));
+    // Qt refuses sizes below 1 with a warning; such a value leaves the font as it is.
+    if (size < 1)
+        return;
+    QFont font = window->font();
+    font.setPointSize(size);
+    window->setFont(font);
+}
+
+bool GetLocalIPv4(QString& address) {
+    const QString ip = vm::firstLocalIPv4();
+    if (ip.isEmpty())
+        return false;
+    address = ip;
+    return true;
+}
+
+QString GetServerIP() {
+    return ReadIniString(QStringLiteral("System"), QStringLiteral("ServerIP"), QString());
+}
+
+QString GetUpdateServiceURL() {
+    return ReadIniString(QStringLiteral("System"), QStringLiteral("UpdateServiceURL"), UpdateServiceURL);
+}
+
+} // namespace client

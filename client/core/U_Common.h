@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLatin1String>
+#include <QSize>
+#include <QString>
+#include <array>
+
+class QFont;
+class QWidget;
+
+namespace vm {
+class UnZip;
+}
+
+namespace client {
+
+// Program-wide state of the client; one instance each for the whole run.
+// Paths end with "/" (the folder separator on disk).
+extern QString AppPath;           // folder of the running program
+extern QString IniPath;           // AppPath + "VmAddress.ini"; only ReadIniString/WriteIniString touch it
+extern QString CfgPath;           // AppPath + "Cfg/", the grid layout files
+extern QString DataPath;          // a database file shown by the options dialog; nothing assigns it
+extern QString AutoBackPathValue; // the options dialog's copy of [System]AutoBackPath
+extern bool LoggedIn;
+extern int CurUserID;
+extern int CurUserType;  // 0 administrator, 1 ordinary user
+extern int CurEditRight; // 1 may change data, anything else read only
+extern QString CurLoginName;
+extern QString CurUserName;
+extern int StyleIndex; // 0 to 3, -1 for no skin
+extern bool MainShown; // after it, cancelling the sign-in no longer ends the program
+
+// Initialised data the program may overwrite.
+extern QString ProductTitle; // replaced at start-up by [System]ProgramName
+extern bool FirstRun;        // the settings file did not exist at start-up
+// Built-in address of the update service; [System]UpdateServiceURL overrides it (GetUpdateServiceURL).
+extern QString UpdateServiceURL;
+
+// Index 1 is Sunday / January, as the mail date routine counts; index 0 is unused.
+inline constexpr std::array<QLatin1String, 8> DayNames{QLatin1String(""),    QLatin1String("Sun"), QLatin1String("Mon"),
+                                                       QLatin1String("Tue"), QLatin1String("Wed"), QLatin1String("Thu"),
+                                                       QLatin1String("Fri"), QLatin1String("Sat")};
+inline constexpr std::array<QLatin1String, 13> MonthNames{
+    QLatin1String(""),    QLatin1String("Jan"), QLatin1String("Feb"), QLatin1String("Mar"), QLatin1String("Apr"),
+    QLatin1String("May"), QLatin1String("Jun"), QLatin1String("Jul"), QLatin1String("Aug"), QLatin1String("Sep"),
+    QLatin1String("Oct"), QLatin1String("Nov"), QLatin1String("Dec")};
+
+// q = (lead - 160) * 100 + (trail - 160) of a GB2312 level-one character, by initial. I, U and V have no
+// range (from > to).
+struct PinyinRange {
+    char letter;
+    int from;
+    int to;
+};
+inline constexpr std::array<PinyinRange, 26> PinyinRanges{{
+    {'A', 1601, 1636}, {'B', 1637, 1832}, {'C', 1833, 2077}, {'D', 2078, 2273}, {'E', 2274, 2301}, {'F', 2302, 2432},
+    {'G', 2433, 2593}, {'H', 2594, 2786}, {'I', 0, -1},      {'J', 2787, 3105}, {'K', 3106, 3211}, {'L', 3212, 3471},
+    {'M', 3472, 3634}, {'N', 3635, 3722}, {'O', 3723, 3729}, {'P', 3730, 3857}, {'Q', 3858, 4026}, {'R', 4027, 4085},
+    {'S', 4086, 4389}, {'T', 4390, 4557}, {'U', 0, -1},      {'V', 0, -1},      {'W', 4558, 4683}, {'X', 4684, 4924},
+    {'Y', 4925, 5248}, {'Z', 5249, 5589},
+}};
+
+// The date formats themselves are the constants of vm::DateFormats, used by every conversion; this sets what
+// Qt keeps for the whole program (Chinese month and day names in date pickers).
+void SetDateTimeFormats();
+
+// [section]key of IniPath, or the default when the file or the key is missing.
+QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue);
+// Writes [section]key=value to IniPath; failures are ignored.
+void WriteIniString(const QString& section, const QString& key, const QString& value);
+
+// The per-user value store (organisation VMSOFT, application VMADDRESSNET); empty when the value is absent.
+QString ReadRegString(const QString& name);
+bool WriteRegString(const QString& name, const QString& value);
+
+// Self-inverse: byte i (from 1) XOR (i + 3). The counter is 8 bits wide, so of a longer text only the first
+// (length mod 256) bytes change.
+QByteArray ScramblePassword(const QByteArray& bytes);
+
+QString GetFileVersionText(const QString& filePath);
+QString GetExeVersionText();
+// "1.0.5.0" gives "1.05".
+QString GetShortVersionText();
+// The shortening itself: drop the last "." and what follows, then the last remaining ".".
+QString ShortVersionText(const QString& version);
+
+// Average width of "A".."Z" and "a".."z" (integer division by 52) and the text height of the font.
+QSize GetAverageCharSize(const QFont& font);
+
+// Modal one-line input; on OK value receives the text and the result is true, otherwise value is unchanged.
+bool AskText(const QString& caption, const QString& prompt, QString& value, bool masked = false);
+
+// "500B", "2.00K", "3.00M"; with bytesOnly the plain byte count; "0" for a missing file.
+QString FormatFileSize(const QString& filePath, bool bytesOnly = false);
+
+// Upper-case initials of the GB2312 level-one characters; single-byte characters are copied as they are.
+QByteArray GetPinyinInitials(const QByteArray& gbkText);
+QString GetPinyinInitials(const QString& text);
+
+// Extracts every file of the archive flat into destDir, replacing files, keeping their attributes. The number of
+// files, or -1 after the box "解压错误" told the user why.
+int UnzipAll(vm::UnZip& unzip, const QString& zipName, const QString& destDir, QWidget* parent = nullptr);
+
+// Folder picker starting at rootFolder; the chosen folder ends with "/". folder is cleared first.
+bool BrowseForFolder(QWidget* owner, const QString& title, const QString& rootFolder, QString& folder);
+
+// Font size of the window from [System]FontSizeStyle and [System]FontSize; throws vm::ConvertError on a size
+// that is not a number.
+void ApplyFontSize(QWidget* window);
+
+// First IPv4 address of this machine; false (address unchanged) when there is none.
+bool GetLocalIPv4(QString& address);
+QString GetServerIP();
+QString GetUpdateServiceURL();
+
+} // namespace client
