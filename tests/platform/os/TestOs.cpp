@@ -7,9 +7,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 
 class TestOs : public QObject {
     Q_OBJECT
@@ -31,6 +33,34 @@ private Q_SLOTS:
         }
         vm::SingleInstance afterFirstEnded(mutex, dir.path());
         QVERIFY(afterFirstEnded.acquire());
+    }
+
+    void anotherProcessHoldsTheLockUntilItEnds_data() {
+        QTest::addColumn<bool>("crash");
+        QTest::newRow("ends normally") << false;
+        QTest::newRow("killed") << true;
+    }
+    void anotherProcessHoldsTheLockUntilItEnds() {
+        QFETCH(bool, crash);
+        QTemporaryDir dir;
+        QProcess holder;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VM_HOLD_LOCK"), dir.path());
+        holder.setProcessEnvironment(env);
+        holder.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readAll(), QByteArray("locked\n"));
+        {
+            vm::SingleInstance second(QStringLiteral("VmAddressClient"), dir.path());
+            QVERIFY(!second.acquire());
+        }
+        if (crash)
+            holder.kill();
+        else
+            holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        vm::SingleInstance next(QStringLiteral("VmAddressClient"), dir.path());
+        QVERIFY(next.acquire());
     }
 
     void onlyWebAndMailAddressesOpen_data() {
@@ -160,5 +190,21 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOs)
+// Started again by the test with VM_HOLD_LOCK set, the program holds the lock until its input closes.
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString holdIn = qEnvironmentVariable("VM_HOLD_LOCK");
+    if (!holdIn.isEmpty()) {
+        vm::SingleInstance instance(QStringLiteral("VmAddressClient"), holdIn);
+        if (!instance.acquire())
+            return 2;
+        std::fputs("locked\n", stdout);
+        std::fflush(stdout);
+        while (std::getchar() != EOF) {
+        }
+        return 0;
+    }
+    TestOs test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "TestOs.moc"
