@@ -1,0 +1,459 @@
+#include "platform/data/Connection.h"
+
+#include "platform/data/ConnectionString.h"
+#include "platform/data/DbError.h"
+#include "platform/data/GbkCollation.h"
+#include "platform/data/RowCodec.h"
+#include "platform/text/DateFormats.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+namespace vm {
+
+namespace {
+
+QString sqliteError(sqlite3* db) {
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+QString queryError(const QSqlQuery& q) {
+    const QSqlError e = q.lastError();
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
+// The table a single-table statement reads, for statements whose columns do not say it.
+QString tableOfStatement(const QString& sql) {
+    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+([\\w\\[\\]\\.\"]+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto m = from.match(sql);
+    if (!m.hasMatch())
+        return {};
+    QString t = m.captured(1);
+    t.remove(QLatin1Char('[')).remove(QLatin1Char(']')).remove(QLatin1Char('"'));
+    return t.section(QLatin1Char('.'), -1);
+}
+
+// Binds one value in the forms the SQLite tables keep: dates as "yyyy-MM-dd", date-times as
+// "yyyy-MM-dd HH:mm:ss", never ISO with "T".
+int bindSqlite(sqlite3_stmt* st, int index, const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return sqlite3_bind_null(st, index);
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return sqlite3_bind_int64(st, index, v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(st, index, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_bind_blob64(st, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDate: {
+        const QByteArray t = DateFormats::formatDate(v.toDate()).toUtf8();
+        return sqlite3_bind_text(st, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDateTime: {
+        const QByteArray t = DateFormats::formatDateTime(v.toDateTime()).toUtf8();
+        return sqlite3_bind_text(st, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        return sqlite3_bind_text(st, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* db, const char*& sql) {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_st, &sql) != SQLITE_OK)
+            throw DbError(sqliteError(db));
+    }
+    ~SqliteStatement() { sqlite3_finalize(m_st); }
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+    sqlite3_stmt* get() const { return m_st; }
+
+    void bind(sqlite3* db, const SqlParams& params) {
+        int positional = 0;
+        for (const SqlParam& p : params) {
+            int index = 0;
+            if (p.name.isEmpty()) {
+                index = ++positional;
+            } else {
+                index = sqlite3_bind_parameter_index(m_st, (QLatin1Char(':') + p.name).toUtf8().constData());
+                if (index == 0)
+                    continue;
+            }
+            if (index > sqlite3_bind_parameter_count(m_st))
+                continue;
+            if (bindSqlite(m_st, index, p.value) != SQLITE_OK)
+                throw DbError(sqliteError(db));
+        }
+    }
+
+private:
+    sqlite3_stmt* m_st = nullptr;
+};
+
+void bindQuery(QSqlQuery& q, const SqlParams& params) {
+    for (const SqlParam& p : params) {
+        if (p.name.isEmpty())
+            q.addBindValue(p.value);
+        else
+            q.bindValue(QLatin1Char(':') + p.name, p.value);
+    }
+}
+
+FieldType typeOfMeta(int id) {
+    switch (id) {
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+        return FieldType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldType::Float;
+    case QMetaType::QDate:
+        return FieldType::Date;
+    case QMetaType::QDateTime:
+        return FieldType::DateTime;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    default:
+        return FieldType::Text;
+    }
+}
+
+void encodeVariant(RowCodec::Writer& w, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) {
+        w.addNull();
+        return;
+    }
+    switch (typeOfMeta(v.typeId())) {
+    case FieldType::Integer:
+    case FieldType::Boolean:
+        w.addInt(v.toLongLong());
+        return;
+    case FieldType::Float:
+        w.addDouble(v.toDouble());
+        return;
+    case FieldType::Blob: {
+        const QByteArray b = v.toByteArray();
+        w.addBlob(b.constData(), b.size());
+        return;
+    }
+    case FieldType::Date: {
+        const QByteArray t = DateFormats::formatDate(v.toDate()).toUtf8();
+        w.addText(t.constData(), t.size());
+        return;
+    }
+    case FieldType::DateTime: {
+        const QByteArray t = DateFormats::formatDateTime(v.toDateTime()).toUtf8();
+        w.addText(t.constData(), t.size());
+        return;
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        w.addText(t.constData(), t.size());
+    }
+    }
+}
+
+} // namespace
+
+Connection::Connection(QObject* parent)
+    : QObject(parent), m_name(QStringLiteral("vm-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+
+Connection::~Connection() {
+    close();
+}
+
+QString Connection::odbcConnectString(const QString& connectionString, int loginTimeoutSeconds) {
+    return ConnectionString::parse(connectionString).toOdbc(loginTimeoutSeconds);
+}
+
+void Connection::open() {
+    close();
+    const ConnectionString cs = ConnectionString::parse(m_connectionString);
+    const QString provider = cs.value(QStringLiteral("Provider")).trimmed();
+    if (provider.isEmpty())
+        throw DbError(QStringLiteral("no provider in the connection string"));
+    if (!provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive)) {
+        const QString file = cs.value(QStringLiteral("Data Source"));
+        if (file.isEmpty())
+            throw DbError(QStringLiteral("no database file (Data Source) in the connection string"));
+        if (!QFileInfo(file).isFile())
+            throw DbError(QStringLiteral("database file not found: %1").arg(file));
+        m_dialect = Dialect(Dialect::Engine::Sqlite);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+            db.setDatabaseName(file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            QString error;
+            if (!db.open())
+                error = db.lastError().text();
+            else if (!registerGbkCollation(db, &error))
+                db.close();
+            else
+                sqlite3_exec(sqliteHandle(), "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
+            if (!error.isEmpty()) {
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(m_name);
+                throw DbError(QStringLiteral("cannot open database file %1: %2").arg(file, error));
+            }
+        }
+        return;
+    }
+    if (provider.compare(QLatin1String("SQLOLEDB.1"), Qt::CaseInsensitive) &&
+        provider.compare(QLatin1String("SQLOLEDB"), Qt::CaseInsensitive))
+        throw DbError(QStringLiteral("unknown provider: %1").arg(provider));
+    m_dialect = Dialect(Dialect::Engine::SqlServer);
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
+        db.setDatabaseName(cs.toOdbc(m_loginTimeout));
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(m_loginTimeout));
+        if (!db.open()) {
+            error = db.lastError().text();
+        } else {
+            // Without it the server cuts text and image values at 4 KB.
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SET TEXTSIZE 2147483647")))
+                error = queryError(q);
+        }
+    }
+    if (!error.isEmpty()) {
+        QSqlDatabase::removeDatabase(m_name);
+        throw DbError(QStringLiteral("cannot connect to SQL Server %1: %2")
+                          .arg(cs.value(QStringLiteral("Data Source")), error.trimmed()));
+    }
+}
+
+void Connection::close() {
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool Connection::isConnected() const {
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlDatabase Connection::database() const {
+    return QSqlDatabase::database(m_name, false);
+}
+
+void Connection::checkOpen() const {
+    if (!isConnected())
+        throw DbError(QStringLiteral("the database connection is not open"));
+}
+
+sqlite3* Connection::sqliteHandle() const {
+    const QVariant handle = database().driver()->handle();
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+qint64 Connection::execute(const QString& sql, const SqlParams& params) {
+    checkOpen();
+    if (engine() == Dialect::Engine::Sqlite) {
+        sqlite3* db = sqliteHandle();
+        const QByteArray text = sql.toUtf8();
+        const char* tail = text.constData();
+        qint64 changed = 0;
+        while (*tail) {
+            SqliteStatement st(db, tail);
+            if (!st.get())
+                break;
+            st.bind(db, params);
+            int rc;
+            while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE)
+                throw DbError(sqliteError(db));
+            changed = sqlite3_changes(db);
+        }
+        return changed;
+    }
+    QSqlQuery q(database());
+    if (!q.prepare(sql))
+        throw DbError(queryError(q));
+    bindQuery(q, params);
+    if (!q.exec())
+        throw DbError(queryError(q));
+    return q.numRowsAffected();
+}
+
+QVariant Connection::insertReturningKey(const QString& insert, const SqlParams& params) {
+    checkOpen();
+    if (engine() == Dialect::Engine::Sqlite) {
+        execute(insert, params);
+        return QVariant(qint64(sqlite3_last_insert_rowid(sqliteHandle())));
+    }
+    QSqlQuery q(database());
+    if (!q.prepare(m_dialect.insertReturningKey(insert)))
+        throw DbError(queryError(q));
+    bindQuery(q, params);
+    if (!q.exec())
+        throw DbError(queryError(q));
+    do {
+        if (q.isSelect() && q.next())
+            return q.value(0);
+    } while (q.nextResult());
+    return {};
+}
+
+QueryResult Connection::select(const QString& sql, const SqlParams& params) {
+    checkOpen();
+    QueryResult result;
+    const QString statementTable = tableOfStatement(sql);
+    if (engine() == Dialect::Engine::Sqlite) {
+        sqlite3* db = sqliteHandle();
+        const QByteArray text = sql.toUtf8();
+        const char* tail = text.constData();
+        SqliteStatement st(db, tail);
+        if (!st.get())
+            throw DbError(QStringLiteral("empty statement"));
+        st.bind(db, params);
+        sqlite3_stmt* s = st.get();
+        const int n = sqlite3_column_count(s);
+        std::vector<bool> typed(n, false);
+        for (int i = 0; i < n; ++i) {
+            ColumnInfo c;
+            c.name = QString::fromUtf8(sqlite3_column_name(s, i));
+            const char* decl = sqlite3_column_decltype(s, i);
+            if (decl) {
+                c.type = fieldTypeFromDeclared(QString::fromUtf8(decl), &c.size);
+                typed[i] = true;
+            }
+            const char* table = sqlite3_column_table_name(s, i);
+            const char* origin = sqlite3_column_origin_name(s, i);
+            if (table && origin) {
+                c.table = QString::fromUtf8(table);
+                c.origin = QString::fromUtf8(origin);
+                int notNull = 0, pk = 0, autoinc = 0;
+                if (sqlite3_table_column_metadata(db, sqlite3_column_database_name(s, i), table, origin, nullptr,
+                                                  nullptr, &notNull, &pk, &autoinc) == SQLITE_OK) {
+                    c.key = pk;
+                    c.autoIncrement = autoinc || (pk && c.type == FieldType::Integer);
+                }
+            }
+            result.columns.append(c);
+        }
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            RowCodec::Writer w(n);
+            for (int i = 0; i < n; ++i) {
+                const int type = sqlite3_column_type(s, i);
+                if (!typed[i] && type != SQLITE_NULL) {
+                    result.columns[i].type = type == SQLITE_INTEGER ? FieldType::Integer
+                                             : type == SQLITE_FLOAT ? FieldType::Float
+                                             : type == SQLITE_BLOB  ? FieldType::Blob
+                                                                    : FieldType::Text;
+                    typed[i] = true;
+                }
+                switch (type) {
+                case SQLITE_INTEGER:
+                    w.addInt(sqlite3_column_int64(s, i));
+                    break;
+                case SQLITE_FLOAT:
+                    w.addDouble(sqlite3_column_double(s, i));
+                    break;
+                case SQLITE_BLOB: {
+                    const void* b = sqlite3_column_blob(s, i);
+                    w.addBlob(b, sqlite3_column_bytes(s, i));
+                    break;
+                }
+                case SQLITE_TEXT: {
+                    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                    w.addText(t, sqlite3_column_bytes(s, i));
+                    break;
+                }
+                default:
+                    w.addNull();
+                }
+            }
+            result.rows.push_back(w.finish());
+        }
+        if (rc != SQLITE_DONE)
+            throw DbError(sqliteError(db));
+        return result;
+    }
+
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(queryError(q));
+    bindQuery(q, params);
+    if (!q.exec())
+        throw DbError(queryError(q));
+    const QSqlRecord rec = q.record();
+    const QSqlIndex primary = statementTable.isEmpty() ? QSqlIndex() : database().primaryIndex(statementTable);
+    const int n = rec.count();
+    for (int i = 0; i < n; ++i) {
+        const QSqlField f = rec.field(i);
+        ColumnInfo c;
+        c.name = f.name();
+        c.type = typeOfMeta(f.metaType().id());
+        c.size = c.type == FieldType::Text && f.length() > 0 && f.length() <= 8000 ? int(f.length()) : 0;
+        if (c.type == FieldType::Text && f.length() > 8000)
+            c.type = FieldType::Memo;
+        c.table = statementTable;
+        c.origin = f.name();
+        c.key = primary.contains(f.name());
+        c.autoIncrement = f.isAutoValue();
+        if (c.autoIncrement && primary.isEmpty())
+            c.key = true;
+        result.columns.append(c);
+    }
+    while (q.next()) {
+        RowCodec::Writer w(n);
+        for (int i = 0; i < n; ++i)
+            encodeVariant(w, q.value(i));
+        result.rows.push_back(w.finish());
+    }
+    if (q.lastError().isValid())
+        throw DbError(queryError(q));
+    return result;
+}
+
+QStringList Connection::userTables() {
+    const QueryResult r = select(m_dialect.userTables());
+    QStringList names;
+    for (const QByteArray& row : r.rows) {
+        const RowCodec::Cell c = RowCodec::cell(row, int(r.columns.size()), 0);
+        names << QString::fromUtf8(c.data, c.size);
+    }
+    return names;
+}
+
+} // namespace vm

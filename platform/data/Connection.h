@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/data/Dialect.h"
+#include "platform/data/QueryResult.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QVariant>
+
+#include <optional>
+
+struct sqlite3;
+
+namespace vm {
+
+// A statement parameter: a name (without ":") or, when the name is empty, the next "?" in order.
+struct SqlParam {
+    QString name;
+    QVariant value;
+};
+using SqlParams = QList<SqlParam>;
+
+// The database connection made from the OLE DB-style string the server hands out. The provider chooses the engine:
+// "SQLOLEDB.1"/"SQLOLEDB" is SQL Server through the FreeTDS ODBC driver, "SQLite" the file named by Data Source.
+// Failures throw DbError with a text that says what failed.
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    explicit Connection(QObject* parent = nullptr);
+    ~Connection() override;
+
+    QString connectionString() const { return m_connectionString; }
+    void setConnectionString(const QString& text) { m_connectionString = text; }
+    // Seconds a SQL Server login may take before it fails.
+    void setLoginTimeout(int seconds) { m_loginTimeout = seconds; }
+
+    void open();
+    void close();
+    bool isConnected() const;
+
+    Dialect::Engine engine() const { return m_dialect.engine(); }
+    const Dialect& dialect() const { return m_dialect; }
+    QSqlDatabase database() const;
+
+    // Runs every statement of the text; returns the rows the last one changed.
+    qint64 execute(const QString& sql, const SqlParams& params = {});
+    // Runs an INSERT and returns the key the database gave the new row (null when the table has none).
+    QVariant insertReturningKey(const QString& insert, const SqlParams& params);
+    QueryResult select(const QString& sql, const SqlParams& params = {});
+    QStringList userTables();
+
+    // The ODBC string the SQL Server provider connects with.
+    static QString odbcConnectString(const QString& connectionString, int loginTimeoutSeconds);
+
+private:
+    sqlite3* sqliteHandle() const;
+    void checkOpen() const;
+
+    QString m_connectionString;
+    QString m_name;
+    int m_loginTimeout = 5;
+    Dialect m_dialect;
+};
+
+} // namespace vm

@@ -1,0 +1,203 @@
+#include "platform/data/Connection.h"
+#include "platform/data/ConnectionString.h"
+#include "platform/data/DbError.h"
+#include "tests/support/AppFixture.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTest>
+
+// The OLE DB-style string, its translation for FreeTDS, and how connecting fails.
+class TestConnection : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data();
+    void parse();
+    void malformed_data();
+    void malformed();
+    void odbcString_data();
+    void odbcString();
+    void openFails_data();
+    void openFails();
+    void sqlServerUnreachable_data();
+    void sqlServerUnreachable();
+    void sqliteOpens();
+};
+
+void TestConnection::parse_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    const QString server = QStringLiteral("Provider=SQLOLEDB.1;Password=\"a;b\";Persist Security Info=True;"
+                                          "User ID=sa;Initial Catalog=VmAddress;Data Source=db1\\SQL2005");
+    QTest::newRow("quoted value keeps ;") << server << "Password"
+                                          << "a;b";
+    QTest::newRow("name ignores case") << server << "user id"
+                                       << "sa";
+    QTest::newRow("backslash kept") << server << "Data Source"
+                                    << "db1\\SQL2005";
+    QTest::newRow("blanks around") << " Provider = SQLite ; Data Source = /tmp/x.db ;"
+                                   << "data source"
+                                   << "/tmp/x.db";
+    QTest::newRow("doubled quote") << "Password='it''s';User ID=u"
+                                   << "Password"
+                                   << "it's";
+    QTest::newRow("other quote inside") << "Password=\"say 'hi'\""
+                                        << "Password"
+                                        << "say 'hi'";
+    QTest::newRow("== in a name") << "a==b=c"
+                                  << "a=b"
+                                  << "c";
+    QTest::newRow("last wins") << "User ID=a;USER ID=b"
+                               << "User ID"
+                               << "b";
+    QTest::newRow("empty value") << "Password=;User ID=sa"
+                                 << "Password"
+                                 << "";
+    QTest::newRow("missing name") << "User ID=sa"
+                                  << "Password"
+                                  << "<none>";
+}
+
+void TestConnection::parse() {
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    const vm::ConnectionString cs = vm::ConnectionString::parse(text);
+    QCOMPARE(cs.value(name, "<none>"), value);
+}
+
+void TestConnection::malformed_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no =") << "Provider=SQLite;Data Source"
+                          << "\"=\" missing";
+    QTest::newRow("unterminated quote") << "Password=\"abc;User ID=sa"
+                                        << "unterminated quote";
+    QTest::newRow("text after quote") << "Password=\"abc\"def;User ID=sa"
+                                      << "text after a quoted value";
+    QTest::newRow("empty name") << "=x"
+                                << "empty name";
+}
+
+void TestConnection::malformed() {
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+    QString message;
+    try {
+        vm::ConnectionString::parse(text);
+    } catch (const vm::DbError& e) {
+        message = e.message();
+    }
+    QVERIFY2(message.startsWith("malformed connection string") && message.contains(reason), qPrintable(message));
+}
+
+void TestConnection::odbcString_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("odbc");
+    const QString tail = QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8;Timeout=5");
+    QTest::newRow("host") << "Provider=SQLOLEDB.1;Password=pw;User ID=sa;Initial Catalog=VmAddress;Data Source=db1"
+                          << "DRIVER={FreeTDS};SERVER=db1;DATABASE=VmAddress;UID=sa;PWD=pw" + tail;
+    QTest::newRow("host and port") << "Provider=SQLOLEDB;User ID=sa;Password=pw;Data Source=10.0.0.5,1433"
+                                   << "DRIVER={FreeTDS};SERVER=10.0.0.5;PORT=1433;UID=sa;PWD=pw" + tail;
+    QTest::newRow("instance") << "Provider=SQLOLEDB.1;User ID=sa;Password=pw;Data Source=db1\\SQL2005"
+                              << "DRIVER={FreeTDS};SERVER=db1\\SQL2005;UID=sa;PWD=pw" + tail;
+    QTest::newRow("password with ; and }") << "Provider=SQLOLEDB.1;User ID=sa;Password=\"a;b}c\";Data Source=db1"
+                                           << "DRIVER={FreeTDS};SERVER=db1;UID=sa;PWD={a;b}}c}" + tail;
+    QTest::newRow("empty password") << "Provider=SQLOLEDB.1;User ID=sa;Password=;Data Source=db1"
+                                    << "DRIVER={FreeTDS};SERVER=db1;UID=sa;PWD={}" + tail;
+}
+
+void TestConnection::odbcString() {
+    QFETCH(QString, text);
+    QFETCH(QString, odbc);
+    QCOMPARE(vm::Connection::odbcConnectString(text, 5), odbc);
+}
+
+void TestConnection::openFails_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("unknown provider") << "Provider=MSDASQL;Data Source=x"
+                                      << "unknown provider: MSDASQL";
+    QTest::newRow("no provider") << "Data Source=x"
+                                 << "no provider";
+    QTest::newRow("missing file") << "Provider=SQLite;Data Source=/nonexistent/VmAddress.db"
+                                  << "database file not found: /nonexistent/VmAddress.db";
+    QTest::newRow("no file named") << "Provider=SQLite"
+                                   << "no database file";
+    QTest::newRow("malformed") << "Provider=SQLite;Data Source=\"x"
+                               << "malformed connection string";
+}
+
+void TestConnection::openFails() {
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+    vm::Connection c;
+    c.setConnectionString(text);
+    QString message;
+    try {
+        c.open();
+    } catch (const vm::DbError& e) {
+        message = e.message();
+    }
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    QVERIFY(!c.isConnected());
+}
+
+void TestConnection::sqlServerUnreachable_data() {
+    QTest::addColumn<bool>("listening");
+    QTest::newRow("closed port") << false;
+    QTest::newRow("port that never answers") << true;
+}
+
+void TestConnection::sqlServerUnreachable() {
+    QFETCH(bool, listening);
+    // A listening socket nobody reads accepts the connection and then stays silent.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const quint16 port = server.serverPort();
+    if (!listening)
+        server.close();
+    vm::Connection c;
+    c.setLoginTimeout(2);
+    c.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;User ID=sa;Password=x;Initial Catalog=VmAddress;"
+                                         "Data Source=127.0.0.1,%1")
+                              .arg(port));
+    QElapsedTimer timer;
+    timer.start();
+    QString message;
+    try {
+        c.open();
+    } catch (const vm::DbError& e) {
+        message = e.message();
+    }
+    QVERIFY2(message.startsWith("cannot connect to SQL Server 127.0.0.1,"), qPrintable(message));
+    QVERIFY(!c.isConnected());
+    QVERIFY2(timer.elapsed() < 60000, "connecting must give up, not hang");
+}
+
+void TestConnection::sqliteOpens() {
+    vm::test::AppFixture fx;
+    QVERIFY2(fx.isValid(), qPrintable(fx.error()));
+    vm::Connection c;
+    c.setConnectionString(fx.connectionString());
+    c.open();
+    QVERIFY(c.isConnected());
+    QCOMPARE(c.engine(), vm::Dialect::Engine::Sqlite);
+    QSqlQuery q(c.database());
+    QVERIFY(q.exec("select Name from ContactManInfo order by Name"));
+    QVERIFY(q.exec("PRAGMA foreign_keys"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    QVERIFY(c.userTables().contains("ContactManInfo"));
+    c.execute("insert into SysParam values (:n, :v)", {{"n", "A"}, {"v", "1"}});
+    QCOMPARE(c.execute("update SysParam set ParamValue = ? where ParamName = ?", {{{}, "2"}, {{}, "A"}}), 1);
+    QVERIFY_THROWS_EXCEPTION(vm::DbError, c.execute("update NoSuchTable set a = 1"));
+    c.close();
+    QVERIFY(!c.isConnected());
+    QVERIFY_THROWS_EXCEPTION(vm::DbError, c.execute("select 1"));
+}
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "TestConnection.moc"

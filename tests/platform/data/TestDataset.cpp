@@ -1,0 +1,401 @@
+#include "platform/data/Connection.h"
+#include "platform/data/Dataset.h"
+#include "platform/data/DbError.h"
+#include "platform/data/MemData.h"
+#include "tests/support/AppFixture.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+#include <functional>
+
+using Act = std::function<void(vm::Dataset&)>;
+Q_DECLARE_METATYPE(Act)
+
+// Dataset semantics on a real SQLite database made from the schema.
+class TestDataset : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void editing_data();
+    void editing();
+    void blobRoundTrip();
+    void lookupFollowsKey();
+    void calculatedFieldSeesRow();
+    void locate();
+    void keylessTableUpdatesItsRow();
+    void textCutAtGbkSize();
+    void datesStoredInProgramFormat();
+    void insertReadsDefaults();
+    void signalsAndControls();
+    void reopenKeepsFieldObjects();
+    void memData();
+
+private:
+    QString dump(const QString& sql);
+    std::unique_ptr<vm::test::AppFixture> m_fx;
+    std::unique_ptr<vm::Connection> m_conn;
+};
+
+void TestDataset::init() {
+    m_fx = std::make_unique<vm::test::AppFixture>();
+    QVERIFY2(m_fx->isValid(), qPrintable(m_fx->error()));
+    QVERIFY(m_fx->exec(QStringLiteral("insert into ContactManInfo (Name, Remark, Sex) values ('张三', NULL, 1);"
+                                      "insert into ContactManInfo (Name, Remark, Sex) values ('李四', 'x', 2);"
+                                      "insert into ContactManInfo (Name, Remark, Sex) values ('王五', '', NULL)")));
+    m_conn = std::make_unique<vm::Connection>();
+    m_conn->setConnectionString(m_fx->connectionString());
+    m_conn->open();
+}
+
+void TestDataset::cleanup() {
+    m_conn.reset();
+    m_fx.reset();
+}
+
+QString TestDataset::dump(const QString& sql) {
+    QSqlQuery q(m_fx->database());
+    if (!q.exec(sql))
+        return QStringLiteral("error");
+    QStringList rows;
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+        rows << cells.join(QLatin1Char(':'));
+    }
+    return rows.join(QLatin1Char('|'));
+}
+
+void TestDataset::editing_data() {
+    QTest::addColumn<Act>("act");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("recNo");
+    QTest::addColumn<QString>("error");
+    using S = vm::Dataset::State;
+    const QString seeded = QStringLiteral("1:张三:<null>|2:李四:x|3:王五:");
+
+    QTest::newRow("edit then move posts") << Act([](vm::Dataset& ds) {
+        ds.edit();
+        ds.fieldByName("Name")->setValue(QStringLiteral("赵六"));
+        ds.next();
+    }) << QStringLiteral("1:赵六:<null>|2:李四:x|3:王五:")
+                                          << int(S::Browse) << 2 << QString();
+    QTest::newRow("cancel restores") << Act([](vm::Dataset& ds) {
+        ds.edit();
+        ds.fieldByName("Name")->setValue("changed");
+        ds.cancel();
+        if (ds.fieldByName("Name")->asString() != QStringLiteral("张三"))
+            throw vm::DbError("value not restored");
+    }) << seeded << int(S::Browse) << 1
+                                     << QString();
+    QTest::newRow("edit without change writes nothing") << Act([](vm::Dataset& ds) {
+        ds.edit();
+        ds.last();
+    }) << seeded << int(S::Browse) << 3 << QString();
+    QTest::newRow("append reads back its key") << Act([](vm::Dataset& ds) {
+        ds.append();
+        if (ds.recNo() != -1)
+            throw vm::DbError("a new row has no number");
+        ds.fieldByName("Name")->setValue("new");
+        ds.post();
+        if (ds.fieldByName("ContactManID")->asInteger() != 4)
+            throw vm::DbError("key not read back");
+    }) << seeded + QStringLiteral("|4:new:<null>")
+                                               << int(S::Browse) << 4 << QString();
+    QTest::newRow("insert then cancel") << Act([](vm::Dataset& ds) {
+        ds.next();
+        ds.insert();
+        ds.fieldByName("Name")->setValue("gone");
+        ds.cancel();
+    }) << seeded << int(S::Browse) << 2 << QString();
+    QTest::newRow("deleted key not reused") << Act([](vm::Dataset& ds) {
+        ds.last();
+        ds.deleteRecord();
+        ds.append();
+        ds.fieldByName("Name")->setValue("z");
+        ds.post();
+    }) << QStringLiteral("1:张三:<null>|2:李四:x|4:z:<null>")
+                                            << int(S::Browse) << 3 << QString();
+    QTest::newRow("null and empty kept apart") << Act([](vm::Dataset& ds) {
+        ds.edit();
+        ds.fieldByName("Remark")->setValue(QString(""));
+        ds.next();
+        ds.edit();
+        ds.fieldByName("Remark")->clear();
+        ds.post();
+        if (!ds.fieldByName("Remark")->isNull())
+            throw vm::DbError("null lost");
+        ds.next();
+        if (ds.fieldByName("Remark")->isNull())
+            throw vm::DbError("empty text read as null");
+    }) << QStringLiteral("1:张三:|2:李四:<null>|3:王五:")
+                                               << int(S::Browse) << 3 << QString();
+    QTest::newRow("failed post stays in edit") << Act([](vm::Dataset& ds) {
+        ds.edit();
+        ds.fieldByName("Name")->setValue("bad");
+        ds.next();
+    }) << seeded << int(S::Edit) << 1 << QStringLiteral("name refused");
+    QTest::newRow("setting a value in browse state")
+        << Act([](vm::Dataset& ds) { ds.fieldByName("Name")->setValue("x"); }) << seeded << int(S::Browse) << 1
+        << QStringLiteral("not in edit or insert mode");
+    QTest::newRow("delete on an empty result") << Act([](vm::Dataset& ds) {
+        ds.close();
+        ds.setSql("select ContactManID, Name, Remark from ContactManInfo where 1 > 2");
+        ds.open();
+        ds.deleteRecord();
+    }) << seeded << int(S::Browse) << 0 << QStringLiteral("empty dataset");
+}
+
+void TestDataset::editing() {
+    QFETCH(Act, act);
+    QFETCH(QString, table);
+    QFETCH(int, state);
+    QFETCH(int, recNo);
+    QFETCH(QString, error);
+    QVERIFY(m_fx->exec("create trigger refuse before update on ContactManInfo when new.Name = 'bad' "
+                       "begin select raise(abort, 'name refused'); end"));
+    vm::Dataset ds;
+    ds.setConnection(m_conn.get());
+    ds.setSql("select ContactManID, Name, Remark from ContactManInfo order by ContactManID");
+    ds.open();
+    QString raised;
+    try {
+        act(ds);
+    } catch (const vm::DbError& e) {
+        raised = e.message();
+    }
+    if (error.isEmpty())
+        QVERIFY2(raised.isEmpty(), qPrintable(raised));
+    else
+        QVERIFY2(raised.contains(error), qPrintable(raised));
+    QCOMPARE(dump("select ContactManID, Name, Remark from ContactManInfo order by ContactManID"), table);
+    QCOMPARE(int(ds.state()), state);
+    QCOMPARE(ds.recNo(), recNo);
+}
+
+void TestDataset::blobRoundTrip() {
+    QByteArray picture(5 * 1024 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < picture.size(); ++i)
+        picture[i] = char((i * 7919) >> 3);
+    vm::Dataset ds;
+    ds.setConnection(m_conn.get());
+    ds.setSql("Select * from Pic Where ContactManID= 1");
+    ds.open();
+    ds.append();
+    ds.fieldByName("ContactManID")->setValue(1);
+    ds.fieldByName("Picture")->setValue(picture);
+    ds.post();
+    ds.close();
+    ds.open();
+    QCOMPARE(ds.recordCount(), 1);
+    QCOMPARE(ds.fieldByName("Picture")->asBytes().size(), picture.size());
+    QVERIFY(ds.fieldByName("Picture")->asBytes() == picture);
+}
+
+void TestDataset::lookupFollowsKey() {
+    vm::Dataset sex;
+    sex.setConnection(m_conn.get());
+    sex.setSql("select * from Sex");
+    sex.open();
+    vm::Dataset ds;
+    ds.setConnection(m_conn.get());
+    ds.setSql("select * from ContactManInfo order by ContactManID");
+    ds.addLookupField("SexName", vm::FieldType::Text, "Sex", &sex, "SexID", "SexName", 50);
+    ds.open();
+    vm::Field* name = ds.fieldByName("SexName");
+    QCOMPARE(name->asString(), QStringLiteral("男"));
+    QCOMPARE(ds.valueAt(1, name->index()).toString(), QStringLiteral("女"));
+    QVERIFY(ds.valueAt(2, name->index()).isNull());
+    ds.edit();
+    ds.fieldByName("Sex")->setValue(2);
+    QCOMPARE(name->asString(), QStringLiteral("女"));
+    ds.fieldByName("Sex")->setValue(9);
+    QVERIFY(name->isNull());
+    QVERIFY_THROWS_EXCEPTION(vm::DbError, name->setValue("男"));
+}
+
+void TestDataset::calculatedFieldSeesRow() {
+    QVERIFY(m_fx->exec("update ContactManInfo set BirthDay = '1980-03-07 00:00:00' where ContactManID = 2"));
+    vm::Dataset ds;
+    ds.setConnection(m_conn.get());
+    ds.setSql("select * from ContactManInfo order by ContactManID");
+    vm::Field* recId = ds.addCalculatedField("RecID", vm::FieldType::Integer);
+    vm::Field* birth = ds.addCalculatedField("PersonBirth2", vm::FieldType::Text, 10);
+    connect(&ds, &vm::Dataset::calcFields, &ds, [&](vm::Dataset* d) {
+        d->fieldByName("RecID")->setValue(d->recNo() == -1 ? 1 : d->recNo());
+        vm::Field* b = d->fieldByName("BirthDay");
+        if (!b->isNull())
+            d->fieldByName("PersonBirth2")->setValue(b->asDate().toString("MM-dd"));
+    });
+    ds.open();
+    QCOMPARE(recId->asInteger(), 1);
+    QVERIFY(birth->asString().isEmpty());
+    QCOMPARE(ds.valueAt(1, birth->index()).toString(), QStringLiteral("03-07"));
+    QCOMPARE(ds.valueAt(2, recId->index()).toInt(), 3);
+    ds.next();
+    QCOMPARE(birth->asString(), QStringLiteral("03-07"));
+    ds.edit();
+    ds.fieldByName("BirthDay")->setValue(QDate(1990, 12, 1));
+    QCOMPARE(birth->asString(), QStringLiteral("12-01"));
+    ds.cancel();
+    ds.append();
+    QCOMPARE(recId->asInteger(), 1);
+    QCOMPARE(ds.valueAt(2, recId->index()).toInt(), 3);
+}
+
+void TestDataset::locate() {
+    vm::Dataset ds;
+    ds.setConnection(m_conn.get());
+    ds.setSql("select * from ContactManInfo order by ContactManID");
+    ds.open();
+    QVERIFY(ds.locate("ContactManID", {3}));
+    QCOMPARE(ds.fieldByName("Name")->asString(), QStringLiteral("王五"));
+    QVERIFY(!ds.locate("Name", {"nobody"}));
+    QCOMPARE(ds.recNo(), 3);
+    QVERIFY(ds.locate("Name;Sex", {QStringLiteral("李四"), "2"}));
+    QCOMPARE(ds.recNo(), 2);
+    QVERIFY(ds.locate("Remark", {QVariant()}));
+    QCOMPARE(ds.recNo(), 1);
+    QVERIFY(ds.locate("Remark", {"X"}, vm::Dataset::CaseInsensitive));
+    QCOMPARE(ds.recNo(), 2);
+    QVERIFY(!ds.locate("Name", {QStringLiteral("王")}));
+    QVERIFY(ds.locate("Name", {QStringLiteral("王")}, vm::Dataset::PartialKey));
+    QCOMPARE(ds.recNo(), 3);
+}
+
+void TestDataset::keylessTableUpdatesItsRow() {
+    QVERIFY(
+        m_fx->exec("insert into SysParam values ('PassLogin', '1'); insert into SysParam values ('SingleList', '0')"));
+    vm::Dataset ds;
+    ds.setConnection(m_conn.get());
+    ds.setSql("Select * from SysParam Where ParamName=:ParamName");
+    ds.setParameter("ParamName", "SingleList");
+    ds.open();
+    QCOMPARE(ds.recordCount(), 1);
+    ds.edit();
+    ds.fieldByName("ParamValue")->setValue("1");
+    ds.post();
+    ds.deleteRecord();
+    QCOMPARE(dump("select ParamName, ParamValue from SysParam"), QStringLiteral("PassLogin:1"));
+}
+
+void TestDataset::textCutAtGbkSize() {
+    vm::Dataset ds;
+    ds.setConnection(m_conn.get());
+    ds.setSql("select * from ContactManInfo");
+    ds.open();
+    vm::Field* zip = ds.fieldByName("ZipCode");
+    QCOMPARE(zip->size(), 20);
+    ds.edit();
+    zip->setValue(QStringLiteral("一二三四五六七八九十ab"));
+    QCOMPARE(zip->asString(), QStringLiteral("一二三四五六七八九十"));
+    zip->setValue(QStringLiteral("a一二三四五六七八九十"));
+    QCOMPARE(zip->asString(), QStringLiteral("a一二三四五六七八九"));
+}
+
+void TestDataset::datesStoredInProgramFormat() {
+    vm::Dataset ds;
+    ds.setConnection(m_conn.get());
+    ds.setSql("select * from ContactManInfo order by ContactManID");
+    ds.open();
+    ds.edit();
+    ds.fieldByName("BirthDay")->setValue(QDate(1980, 3, 7));
+    ds.fieldByName("LastContactDate")->setValue(QDateTime(QDate(2024, 1, 2), QTime(13, 4, 5)));
+    ds.fieldByName("AddTime")->setValue(QStringLiteral("2024-5-6"));
+    ds.post();
+    QCOMPARE(dump("select BirthDay, LastContactDate, AddTime from ContactManInfo where ContactManID = 1"),
+             QStringLiteral("1980-03-07 00:00:00:2024-01-02 13:04:05:2024-05-06"));
+    QCOMPARE(ds.fieldByName("BirthDay")->asString(), QStringLiteral("1980-03-07"));
+    QCOMPARE(ds.fieldByName("LastContactDate")->asDateTime(), QDateTime(QDate(2024, 1, 2), QTime(13, 4, 5)));
+    ds.edit();
+    QVERIFY_THROWS_EXCEPTION(vm::DbError, ds.fieldByName("AddTime")->setValue("not a date"));
+    ds.fieldByName("AddTime")->setValue("");
+    QVERIFY(ds.fieldByName("AddTime")->isNull());
+}
+
+void TestDataset::insertReadsDefaults() {
+    vm::Dataset ds;
+    ds.setConnection(m_conn.get());
+    ds.setSql("Select * from AddressFieldCustom");
+    ds.open();
+    ds.append();
+    ds.fieldByName("Name")->setValue(QStringLiteral("姓名"));
+    ds.post();
+    QCOMPARE(ds.fieldByName("NewGroupID")->value(), QVariant(0));
+    QCOMPARE(dump("select NewGroupID, Name from AddressFieldCustom"), QStringLiteral("0:姓名"));
+}
+
+void TestDataset::signalsAndControls() {
+    vm::Dataset ds;
+    ds.setConnection(m_conn.get());
+    ds.setSql("select * from ContactManInfo order by ContactManID");
+    QSignalSpy opened(&ds, &vm::Dataset::afterOpen);
+    QSignalSpy scrolled(&ds, &vm::Dataset::afterScroll);
+    QSignalSpy state(&ds, &vm::Dataset::stateChanged);
+    QSignalSpy changed(&ds, &vm::Dataset::fieldChanged);
+    QSignalSpy refresh(&ds, &vm::Dataset::controlsRefresh);
+    ds.open();
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(scrolled.count(), 1);
+    ds.next();
+    QCOMPARE(scrolled.count(), 2);
+    ds.edit();
+    ds.fieldByName("Name")->setValue("n");
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().first().value<vm::Field*>()->fieldName(), QStringLiteral("Name"));
+    ds.post();
+    QCOMPARE(state.count(), 3); // browse, edit, browse
+    ds.disableControls();
+    ds.disableControls();
+    QVERIFY(ds.controlsDisabled());
+    ds.enableControls();
+    QCOMPARE(refresh.count(), 0);
+    ds.enableControls();
+    QVERIFY(!ds.controlsDisabled());
+    QCOMPARE(refresh.count(), 1);
+}
+
+void TestDataset::reopenKeepsFieldObjects() {
+    vm::Dataset ds;
+    ds.setConnection(m_conn.get());
+    ds.setSql("select * from ContactManInfo order by ContactManID");
+    ds.open();
+    vm::Field* name = ds.fieldByName("name");
+    ds.close();
+    ds.open();
+    QCOMPARE(ds.fieldByName("Name"), name);
+    QCOMPARE(name->asString(), QStringLiteral("张三"));
+    QVERIFY_THROWS_EXCEPTION(vm::DbError, ds.fieldByName("NoSuchField"));
+    ds.close();
+    ds.setSql("select * from NoSuchTable");
+    QVERIFY_THROWS_EXCEPTION(vm::DbError, ds.open());
+    QVERIFY(!ds.isActive());
+}
+
+void TestDataset::memData() {
+    vm::MemData mem;
+    mem.addField("Key", vm::FieldType::Text, 10);
+    mem.addField("Caption", vm::FieldType::Text, 50);
+    mem.open();
+    for (const char* key : {"a", "b", "c"}) {
+        mem.append();
+        mem.fieldByName("Key")->setValue(key);
+        mem.fieldByName("Caption")->setValue(QString::fromLatin1(key).toUpper());
+    }
+    mem.post();
+    QCOMPARE(mem.recordCount(), 3);
+    QVERIFY(mem.locate("Key", {"b"}));
+    mem.deleteRecord();
+    QCOMPARE(mem.recordCount(), 2);
+    QCOMPARE(mem.fieldByName("Caption")->asString(), QStringLiteral("C"));
+    QCOMPARE(mem.lookup("Key", {"a"}, "Caption").toString(), QStringLiteral("A"));
+    QVERIFY_THROWS_EXCEPTION(vm::DbError, mem.addField("Late", vm::FieldType::Integer));
+}
+
+QTEST_GUILESS_MAIN(TestDataset)
+#include "TestDataset.moc"
