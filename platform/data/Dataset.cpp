@@ -555,6 +555,7 @@ void Dataset::edit() {
 
 void Dataset::append() {
     checkBrowseMode();
+    emit rowAboutToBeInserted(int(m_rows.size()));
     m_rows.push_back(encodeRow(std::vector<QVariant>(m_columns.size())));
     m_current = int(m_rows.size()) - 1;
     m_pendingRow = true;
@@ -570,6 +571,7 @@ void Dataset::append() {
 void Dataset::insert() {
     checkBrowseMode();
     const int at = std::max(m_current, 0);
+    emit rowAboutToBeInserted(at);
     m_rows.insert(m_rows.begin() + at, encodeRow(std::vector<QVariant>(m_columns.size())));
     m_current = at;
     m_pendingRow = true;
@@ -691,6 +693,7 @@ void Dataset::post() {
 void Dataset::cancel() {
     if (m_state == State::Insert) {
         const int removed = m_current;
+        emit rowAboutToBeRemoved(removed);
         m_rows.erase(m_rows.begin() + removed);
         m_pendingRow = false;
         m_buffer.clear();
@@ -698,8 +701,9 @@ void Dataset::cancel() {
         m_current = std::min(removed, int(m_rows.size()) - 1);
         m_bof = m_eof = m_rows.empty();
         invalidate();
+        m_state = State::Browse;
         emit rowRemoved(removed);
-        setState(State::Browse);
+        emit stateChanged();
         emit afterCancel();
         scrolled();
     } else if (m_state == State::Edit) {
@@ -726,14 +730,18 @@ void Dataset::deleteRecord() {
     writeWhere(table, &whereColumns, &whereValues);
     applyDelete(table, whereColumns, whereValues);
     const int removed = m_current;
+    emit rowAboutToBeRemoved(removed);
     m_rows.erase(m_rows.begin() + removed);
     m_buffer.clear();
     m_modified = false;
     m_current = std::min(removed, int(m_rows.size()) - 1);
     m_bof = m_eof = m_rows.empty();
     invalidate();
+    const bool wasEditing = m_state != State::Browse;
+    m_state = State::Browse;
     emit rowRemoved(removed);
-    setState(State::Browse);
+    if (wasEditing)
+        emit stateChanged();
     emit afterDelete();
     scrolled();
 }

@@ -109,7 +109,9 @@ signals:
     // For views: the whole row set changes around these two; a row added, removed or changed in place.
     void aboutToReset();
     void reset();
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
     void controlsRefresh();

@@ -121,6 +121,14 @@ void TestDataset::editing_data() {
         ds.post();
     }) << QStringLiteral("1:张三:<null>|2:李四:x|4:z:<null>")
                                             << int(S::Browse) << 3 << QString();
+    QTest::newRow("delete while editing") << Act([](vm::Dataset& ds) {
+        ds.edit();
+        ds.fieldByName("Name")->setValue("dropped");
+        ds.deleteRecord();
+        if (ds.fieldByName("Name")->asString() != QStringLiteral("李四"))
+            throw vm::DbError("not on the next row");
+    }) << QStringLiteral("2:李四:x|3:王五:")
+                                          << int(S::Browse) << 1 << QString();
     QTest::newRow("null and empty kept apart") << Act([](vm::Dataset& ds) {
         ds.edit();
         ds.fieldByName("Remark")->setValue(QString(""));

@@ -1,0 +1,77 @@
+#include "platform/data/DatasetModel.h"
+
+#include "platform/data/Dataset.h"
+
+namespace vm {
+
+DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableModel(parent), m_dataset(dataset) {
+    connect(dataset, &Dataset::aboutToReset, this, &DatasetModel::beginResetModel);
+    connect(dataset, &Dataset::reset, this, &DatasetModel::endResetModel);
+    connect(dataset, &Dataset::rowAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
+    connect(dataset, &Dataset::rowInserted, this, &DatasetModel::endInsertRows);
+    connect(dataset, &Dataset::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
+    connect(dataset, &Dataset::rowRemoved, this, &DatasetModel::endRemoveRows);
+    connect(dataset, &Dataset::rowChanged, this, &DatasetModel::rowChanged);
+    connect(dataset, &Dataset::controlsRefresh, this, [this] {
+        if (rowCount() > 0 && columnCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    });
+    connect(dataset, &Dataset::afterScroll, this, [this] {
+        if (!m_dataset->controlsDisabled())
+            emit currentRowChanged(m_dataset->currentRow());
+    });
+}
+
+void DatasetModel::rowChanged(int row) {
+    // Calculated and lookup columns may change with any field, so the whole row is announced.
+    if (!m_dataset->controlsDisabled() && row >= 0 && row < rowCount() && columnCount() > 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+int DatasetModel::columnOf(const QString& fieldName) const {
+    Field* f = m_dataset ? m_dataset->findField(fieldName) : nullptr;
+    return f ? f->index() : -1;
+}
+
+int DatasetModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !m_dataset || !m_dataset->isActive())
+        return 0;
+    return m_dataset->rowCount();
+}
+
+int DatasetModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !m_dataset || !m_dataset->isActive())
+        return 0;
+    return m_dataset->fieldCount();
+}
+
+QVariant DatasetModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+        return {};
+    const Field* f = m_dataset->field(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return Field::toText(m_dataset->valueAt(index.row(), index.column()), f->dataType());
+    case Qt::EditRole:
+        return m_dataset->valueAt(index.row(), index.column());
+    case IsNullRole:
+        return m_dataset->valueAt(index.row(), index.column()).isNull();
+    case FieldNameRole:
+        return f->fieldName();
+    default:
+        return {};
+    }
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const Field* f = m_dataset->field(section);
+    if (role == Qt::DisplayRole)
+        return f->displayLabel();
+    if (role == FieldNameRole)
+        return f->fieldName();
+    return {};
+}
+
+} // namespace vm

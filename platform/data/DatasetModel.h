@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+namespace vm {
+
+class Dataset;
+
+// A dataset as a table for grids: one column per field (calculated and lookup fields included), one row per row of
+// the dataset, a row being inserted included. Display text is the field's text; the edit role gives the typed
+// value (null for NULL). The model follows the dataset's opening, scrolling, editing, inserting and deleting.
+class DatasetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role { FieldNameRole = Qt::UserRole + 1, IsNullRole };
+
+    explicit DatasetModel(Dataset* dataset, QObject* parent = nullptr);
+
+    Dataset* dataset() const { return m_dataset; }
+    // The column of a field, -1 when there is none.
+    int columnOf(const QString& fieldName) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    // The dataset's current row (0-based) after it moved, for views that follow it.
+    void currentRowChanged(int row);
+
+private:
+    void rowChanged(int row);
+
+    QPointer<Dataset> m_dataset;
+};
+
+} // namespace vm
