@@ -4,7 +4,7 @@ namespace vm {
 
 namespace {
 
-// Tokens: @face @light @border @content @highlight @hltext @text @pressed.
+// Tokens: @face @light @border @content @highlight @hltext @text @pressed @accent.
 const char* const Template = R"(
 QMainWindow, QDialog { background: @face; }
 QMenuBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @light, stop:1 @face); color: @text;
@@ -23,6 +23,9 @@ QToolButton { background: transparent; color: @text; border: 1px solid transpare
 QToolButton:hover { background: @highlight; color: @hltext; border: 1px solid @border; }
 QToolButton:pressed, QToolButton:checked { background: @pressed; border: 1px solid @border; }
 QToolButton:disabled { color: #9a9a9a; }
+QToolButton[popupMode="1"] { padding-right: 12px; }
+QToolButton::menu-button { background: transparent; border: none; border-left: 1px solid transparent; width: 12px; }
+QToolButton::menu-button:hover { border-left: 1px solid @border; }
 QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @light, stop:1 @face); color: @text;
     border: 1px solid @border; border-radius: 2px; padding: 3px 10px; min-height: 16px; }
 QPushButton:hover { background: @highlight; color: @hltext; }
@@ -61,7 +64,7 @@ QTabBar::tab:selected { background: @content; }
 QTabBar::tab:hover { background: @highlight; color: @hltext; }
 QTabWidget::pane { border: 1px solid @border; }
 QSplitter::handle { background: @face; }
-QFrame[vmPanel="title"] { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @light, stop:1 @highlight);
+QFrame[vmPanel="title"] { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @light, stop:1 @accent);
     color: @text; border: 1px solid @border; }
 QFrame[vmPanel="title"] QLabel { background: transparent; color: @text; }
 QFrame[vmPanel="panel"] { background: @face; }
@@ -78,20 +81,26 @@ QColor textOn(const QColor& background) {
     return background.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
+QColor blend(const QColor& a, const QColor& b) {
+    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+
 } // namespace
 
 Skin Skin::fromColors(const QString& name, const std::array<QColor, EntryCount>& colors) {
     Skin skin{name, colors, QString()};
-    skin.styleSheet = fill(QString::fromLatin1(Template), {
-                                                              {"@face", colors[Face].name()},
-                                                              {"@light", colors[Light].name()},
-                                                              {"@border", colors[Border].name()},
-                                                              {"@content", colors[Content].name()},
-                                                              {"@highlight", colors[Highlight].name()},
-                                                              {"@hltext", textOn(colors[Highlight]).name()},
-                                                              {"@text", colors[Text].name()},
-                                                              {"@pressed", colors[Highlight].darker(115).name()},
-                                                          });
+    skin.styleSheet =
+        fill(QString::fromLatin1(Template), {
+                                                {"@face", colors[Face].name()},
+                                                {"@light", colors[Light].name()},
+                                                {"@border", colors[Border].name()},
+                                                {"@content", colors[Content].name()},
+                                                {"@highlight", colors[Highlight].name()},
+                                                {"@hltext", textOn(colors[Highlight]).name()},
+                                                {"@text", colors[Text].name()},
+                                                {"@pressed", colors[Highlight].darker(115).name()},
+                                                {"@accent", blend(colors[Face], colors[Highlight]).name()},
+                                            });
     return skin;
 }
 
@@ -105,6 +114,7 @@ QString Skin::plainStyleSheet() {
                                                    {"@hltext", "palette(button-text)"},
                                                    {"@text", "palette(window-text)"},
                                                    {"@pressed", "palette(mid)"},
+                                                   {"@accent", "palette(midlight)"},
                                                });
 }
 
