@@ -1,0 +1,71 @@
+#include "server/U_Common.h"
+
+#include "platform/os/Autostart.h"
+#include "platform/os/LocalAddress.h"
+#include "platform/settings/IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace server {
+
+QString AppPath;
+QString IniPath;
+
+const QString ProductTitle = QStringLiteral("Velmora通讯录SQL网络版");
+const QString ProviderSqlServer = QStringLiteral("SQLOLEDB.1");
+const QString ProviderSqlite = QStringLiteral("SQLite");
+
+namespace {
+const QString IniName = QStringLiteral("VmAddressServer.ini");
+}
+
+void SetAppPath(const QString& folder) {
+    AppPath = QDir(folder).absolutePath() + QLatin1Char('/');
+    IniPath = AppPath + IniName;
+}
+
+QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue) {
+    return vm::IniFile(IniPath).readString(section, key, defaultValue);
+}
+
+void WriteIniString(const QString& section, const QString& key, const QString& value) {
+    if (IniPath.isEmpty())
+        SetAppPath(QCoreApplication::applicationDirPath());
+    vm::IniFile ini(IniPath);
+    ini.setNewFilePermissions(QFile::ReadOwner | QFile::WriteOwner);
+    ini.writeString(section, key, value);
+}
+
+QString GetLocalIPv4() {
+    return vm::firstLocalIPv4();
+}
+
+QString BuildConnectionString() {
+    const QString section = QStringLiteral("DBConfig");
+    return BuildConnectionString(ReadIniString(section, QStringLiteral("Provider"), ProviderSqlServer),
+                                 ReadIniString(section, QStringLiteral("DBServer"), QString()),
+                                 ReadIniString(section, QStringLiteral("DBName"), QString()),
+                                 ReadIniString(section, QStringLiteral("UserName"), QString()),
+                                 ReadIniString(section, QStringLiteral("PassWord"), QString()));
+}
+
+QString BuildConnectionString(const QString& provider, const QString& server, const QString& database,
+                              const QString& user, const QString& password) {
+    // A quote inside the quoted password is doubled, so the password cannot end the value early.
+    QString quoted = password;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QStringLiteral("Provider=") + provider + QStringLiteral(";Password=\"") + quoted +
+           QStringLiteral("\";Persist Security Info=True;User ID=") + user + QStringLiteral(";Initial Catalog=") +
+           database + QStringLiteral(";Data Source=") + server;
+}
+
+void SetAutoStart(bool on) {
+    if (on)
+        vm::Autostart::write(ProductTitle, QCoreApplication::applicationFilePath());
+    else
+        vm::Autostart::remove(ProductTitle);
+}
+
+} // namespace server

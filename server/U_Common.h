@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// The server's program-wide values and common routines.
+namespace server {
+
+// The program's folder, ending in "/", and its settings file in it.
+extern QString AppPath;
+extern QString IniPath;
+
+extern const QString ProductTitle;
+extern const QString ProviderSqlServer;
+extern const QString ProviderSqlite;
+
+// Sets AppPath and IniPath for the program folder.
+void SetAppPath(const QString& folder);
+
+QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue);
+// Errors are ignored. A new settings file is readable by its owner alone: it holds the database password.
+void WriteIniString(const QString& section, const QString& key, const QString& value);
+
+QString GetLocalIPv4();
+
+// The connection string every client receives, from [DBConfig].
+QString BuildConnectionString();
+QString BuildConnectionString(const QString& provider, const QString& server, const QString& database,
+                              const QString& user, const QString& password);
+
+// Enters or removes the program in the desktop's start-up list; failures change nothing and show nothing.
+void SetAutoStart(bool on);
+
+} // namespace server

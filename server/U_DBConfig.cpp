@@ -1,0 +1,136 @@
+#include "server/U_DBConfig.h"
+
+#include "platform/data/Connection.h"
+#include "platform/ui/Dialogs.h"
+#include "server/U_Common.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace server {
+
+namespace {
+
+const QString Section = QStringLiteral("DBConfig");
+
+QLineEdit* configEdit(QWidget* parent, const QString& name, const QString& key) {
+    auto* edit = new QLineEdit(ReadIniString(Section, key, QString()), parent);
+    edit->setObjectName(name);
+    edit->setMinimumWidth(220);
+    return edit;
+}
+
+} // namespace
+
+TFm_DBConfig::TFm_DBConfig(QWidget* parent) : QDialog(parent), ADOC(std::make_unique<vm::Connection>()) {
+    setObjectName(QStringLiteral("Fm_DBConfig"));
+    setWindowTitle(QStringLiteral("数据库连接配置"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    createFields(layout);
+    createButtons(layout);
+}
+
+TFm_DBConfig::~TFm_DBConfig() = default;
+
+void TFm_DBConfig::createFields(QVBoxLayout* layout) {
+    auto* form = new QFormLayout;
+    Cbx_Provider = new QComboBox(this);
+    Cbx_Provider->setObjectName(QStringLiteral("Cbx_Provider"));
+    Cbx_Provider->addItem(QStringLiteral("SQL Server"), ProviderSqlServer);
+    Cbx_Provider->addItem(QStringLiteral("SQLite"), ProviderSqlite);
+    const bool sqlite = ReadIniString(Section, QStringLiteral("Provider"), ProviderSqlServer)
+                            .compare(ProviderSqlite, Qt::CaseInsensitive) == 0;
+    Cbx_Provider->setCurrentIndex(sqlite ? 1 : 0);
+    EdtDBServer = configEdit(this, QStringLiteral("EdtDBServer"), QStringLiteral("DBServer"));
+    EdtDBName = configEdit(this, QStringLiteral("EdtDBName"), QStringLiteral("DBName"));
+    EdtUserName = configEdit(this, QStringLiteral("EdtUserName"), QStringLiteral("UserName"));
+    EdtPassWord = configEdit(this, QStringLiteral("EdtPassWord"), QStringLiteral("PassWord"));
+    EdtPassWord->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("数据库类型"), Cbx_Provider);
+    form->addRow(QStringLiteral("服务器名"), EdtDBServer);
+    form->addRow(QStringLiteral("数据库名"), EdtDBName);
+    form->addRow(QStringLiteral("登录名"), EdtUserName);
+    form->addRow(QStringLiteral("密码"), EdtPassWord);
+    layout->addLayout(form);
+    connect(Cbx_Provider, &QComboBox::currentIndexChanged, this, &TFm_DBConfig::ProviderChange);
+    ProviderChange();
+}
+
+void TFm_DBConfig::createButtons(QVBoxLayout* layout) {
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(line);
+    auto* row = new QHBoxLayout;
+    Btn_TestConn = new QPushButton(QStringLiteral("测试连接(&T)"), this);
+    Btn_TestConn->setObjectName(QStringLiteral("Btn_TestConn"));
+    BtnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    BtnOK->setObjectName(QStringLiteral("BtnOK"));
+    BtnOK->setDefault(true);
+    BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    row->addWidget(Btn_TestConn);
+    row->addStretch();
+    row->addWidget(BtnOK);
+    row->addWidget(BtnCancel);
+    layout->addLayout(row);
+    connect(Btn_TestConn, &QPushButton::clicked, this, &TFm_DBConfig::Btn_TestConnClick);
+    connect(BtnOK, &QPushButton::clicked, this, &TFm_DBConfig::BtnOKClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFm_DBConfig::ProviderChange() {
+    // For SQLite the server field names the database file.
+    EdtDBServer->setPlaceholderText(provider() == ProviderSqlite ? QStringLiteral("数据库文件") : QString());
+}
+
+QString TFm_DBConfig::provider() const {
+    return Cbx_Provider->currentData().toString();
+}
+
+QString TFm_DBConfig::connectionString() const {
+    return BuildConnectionString(provider(), EdtDBServer->text(), EdtDBName->text(), EdtUserName->text(),
+                                 EdtPassWord->text());
+}
+
+bool TFm_DBConfig::isConnected() const {
+    return ADOC->isConnected();
+}
+
+void TFm_DBConfig::Btn_TestConnClick() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = true;
+    try {
+        ADOC->close();
+        ADOC->setConnectionString(connectionString());
+        ADOC->open();
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    QApplication::restoreOverrideCursor();
+    vm::Dialogs::information(this, ok ? QStringLiteral("测试连接成功!") : QStringLiteral("测试连接失败!"));
+}
+
+void TFm_DBConfig::BtnOKClick() {
+    WriteIniString(Section, QStringLiteral("Provider"), provider());
+    WriteIniString(Section, QStringLiteral("DBServer"), EdtDBServer->text());
+    WriteIniString(Section, QStringLiteral("DBName"), EdtDBName->text());
+    WriteIniString(Section, QStringLiteral("UserName"), EdtUserName->text());
+    WriteIniString(Section, QStringLiteral("PassWord"), EdtPassWord->text());
+    accept();
+}
+
+void ShowDBConfigDialog(QWidget* parent) {
+    TFm_DBConfig dialog(parent);
+    dialog.exec();
+}
+
+} // namespace server

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+
+class QAction;
+class QPlainTextEdit;
+class QVBoxLayout;
+
+namespace server {
+
+// The request log window; it works on a copy of the log, only clearing reaches the main window's log.
+class TFm_Log : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFm_Log(QWidget* parent = nullptr);
+
+    QAction* TBAdd = nullptr;
+    QAction* TBDelete = nullptr;
+    QAction* TBExit = nullptr;
+    QPlainTextEdit* M_Log = nullptr;
+
+Q_SIGNALS:
+    void logCleared();
+
+public Q_SLOTS:
+    void TBAddClick();
+    void TBDeleteClick();
+
+private:
+    void createToolBar(QVBoxLayout* layout);
+    void createMemo(QVBoxLayout* layout);
+};
+
+} // namespace server

@@ -1,0 +1,28 @@
+#include "platform/os/SingleInstance.h"
+#include "platform/ui/ChineseUi.h"
+#include "platform/ui/Dialogs.h"
+#include "server/U_Common.h"
+#include "server/U_Main.h"
+
+#include <QApplication>
+#include <QSessionManager>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    vm::setUpChineseUi();
+    vm::SingleInstance instance(QStringLiteral("VmAddressServer"));
+    if (!instance.acquire()) {
+        vm::Dialogs::information(nullptr, server::ProductTitle + QStringLiteral("已在本机运行。"));
+        return 0;
+    }
+    QApplication::setApplicationDisplayName(server::ProductTitle);
+    // The program lives in the notification area: closing a dialog while the window is hidden must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    server::TFm_Main mainForm;
+    QObject::connect(&mainForm, &server::TFm_Main::exitConfirmed, &app, &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,
+                     qOverload<QSessionManager&>(&server::TFm_Main::CloseOnEndSession), Qt::DirectConnection);
+    mainForm.StartMinimised();
+    return app.exec();
+}

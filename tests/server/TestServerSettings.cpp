@@ -1,0 +1,216 @@
+#include "ServerFixture.h"
+
+#include "tests/support/AppFixture.h"
+
+#include "platform/text/Gbk.h"
+#include "server/U_DBConfig.h"
+#include "server/U_Log.h"
+#include "server/U_Set.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTimer>
+
+using servertest::ServerFixture;
+
+namespace {
+
+void fillDatabaseDialog(server::TFm_DBConfig& dialog, int provider, const QString& server, const QString& database,
+                        const QString& user, const QString& password) {
+    dialog.Cbx_Provider->setCurrentIndex(provider);
+    dialog.EdtDBServer->setText(server);
+    dialog.EdtDBName->setText(database);
+    dialog.EdtUserName->setText(user);
+    dialog.EdtPassWord->setText(password);
+}
+
+} // namespace
+
+class TestServerSettings : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { vm::Dialogs::setScripted(true); }
+
+    void connectionString_data() {
+        QTest::addColumn<QStringList>("settings"); // Provider, DBServer, DBName, UserName, PassWord; "-" = unset
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no settings")
+            << QStringList{"-", "-", "-", "-", "-"}
+            << "Provider=SQLOLEDB.1;Password=\"\";Persist Security Info=True;User ID=;Initial Catalog=;Data Source=";
+        QTest::newRow("sql server") << QStringList{"-", "db01\\SQL2005", "Addr", "sa", "s3cret"}
+                                    << "Provider=SQLOLEDB.1;Password=\"s3cret\";Persist Security Info=True;User ID=sa;"
+                                       "Initial Catalog=Addr;Data Source=db01\\SQL2005";
+        QTest::newRow("sqlite file") << QStringList{"SQLite", "/srv/vm/addr.db", "", "", ""}
+                                     << "Provider=SQLite;Password=\"\";Persist Security Info=True;User ID=;"
+                                        "Initial Catalog=;Data Source=/srv/vm/addr.db";
+        QTest::newRow("semicolon stays inside the quotes")
+            << QStringList{"-", "h", "d", "u", "a;Data Source=evil"}
+            << "Provider=SQLOLEDB.1;Password=\"a;Data Source=evil\";Persist Security Info=True;User ID=u;"
+               "Initial Catalog=d;Data Source=h";
+        QTest::newRow("quote is doubled") << QStringList{"-", "h", "d", "u", "p\";Data Source=evil"}
+                                          << "Provider=SQLOLEDB.1;Password=\"p\"\";Data Source=evil\";Persist "
+                                             "Security Info=True;User ID=u;Initial Catalog=d;Data Source=h";
+        QTest::newRow("chinese") << QStringList{"-", "服务器", "通讯录", "管理员", "密码"}
+                                 << "Provider=SQLOLEDB.1;Password=\"密码\";Persist Security Info=True;User ID=管理员;"
+                                    "Initial Catalog=通讯录;Data Source=服务器";
+    }
+    void connectionString() {
+        QFETCH(QStringList, settings);
+        QFETCH(QString, expected);
+        ServerFixture fx;
+        const QStringList keys{"Provider", "DBServer", "DBName", "UserName", "PassWord"};
+        for (int i = 0; i < keys.size(); ++i) {
+            if (settings[i] != QLatin1String("-"))
+                fx.write("DBConfig", keys[i], settings[i]);
+        }
+        QCOMPARE(server::BuildConnectionString(), expected);
+        server::TFm_DBConfig dialog;
+        QCOMPARE(dialog.connectionString(), expected);
+    }
+
+    void newSettingsFileIsPrivate() {
+        QTemporaryDir dir;
+        server::SetAppPath(dir.path());
+        server::WriteIniString("DBConfig", "PassWord", "s3cret");
+        QCOMPARE(QFile::permissions(server::IniPath),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
+
+    void databaseDialogShowsAndStoresTheSettings() {
+        ServerFixture fx;
+        fx.write("DBConfig", "Provider", "SQLite");
+        fx.write("DBConfig", "DBServer", "/srv/a.db");
+        fx.write("DBConfig", "PassWord", "x");
+        {
+            server::TFm_DBConfig dialog;
+            QCOMPARE(dialog.Cbx_Provider->currentText(), QStringLiteral("SQLite"));
+            QCOMPARE(dialog.EdtDBServer->text(), QStringLiteral("/srv/a.db"));
+            QCOMPARE(dialog.EdtPassWord->text(), QStringLiteral("x"));
+            QCOMPARE(dialog.EdtPassWord->echoMode(), QLineEdit::Password);
+            fillDatabaseDialog(dialog, 0, "db01", "Addr", "sa", "new");
+            dialog.BtnCancel->click();
+        }
+        QCOMPARE(fx.read("DBConfig", "DBServer"), QStringLiteral("/srv/a.db"));
+        {
+            // stored untested, although the server does not exist
+            server::TFm_DBConfig dialog;
+            fillDatabaseDialog(dialog, 0, "db01", "Addr", "sa", "new");
+            dialog.BtnOK->click();
+        }
+        QCOMPARE(fx.read("DBConfig", "Provider"), QStringLiteral("SQLOLEDB.1"));
+        QCOMPARE(fx.read("DBConfig", "DBServer"), QStringLiteral("db01"));
+        QCOMPARE(fx.read("DBConfig", "DBName"), QStringLiteral("Addr"));
+        QCOMPARE(fx.read("DBConfig", "UserName"), QStringLiteral("sa"));
+        QCOMPARE(fx.read("DBConfig", "PassWord"), QStringLiteral("new"));
+        QVERIFY(vm::Dialogs::shown().isEmpty());
+    }
+
+    void connectionTest_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("sqlite file") << "good" << true;
+        QTest::newRow("missing sqlite file") << "missing" << false;
+        QTest::newRow("closed sql server port") << "closed" << false;
+    }
+    void connectionTest() {
+        QFETCH(QString, target);
+        QFETCH(bool, ok);
+        ServerFixture fx;
+        vm::test::AppFixture database;
+        QVERIFY2(database.isValid(), qPrintable(database.error()));
+        server::TFm_DBConfig dialog;
+        if (target == QLatin1String("closed")) {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            const quint16 port = probe.serverPort();
+            probe.close();
+            fillDatabaseDialog(dialog, 0, QStringLiteral("127.0.0.1,%1").arg(port), "Addr", "sa", "pw");
+        } else {
+            const QString file = target == QLatin1String("good") ? database.databasePath()
+                                                                 : fx.dir.filePath(QStringLiteral("missing.db"));
+            fillDatabaseDialog(dialog, 1, file, "", "", "");
+        }
+        QElapsedTimer timer;
+        timer.start();
+        dialog.Btn_TestConn->click();
+        QVERIFY2(timer.elapsed() < 30000, "the connection test must not hang");
+        const auto shown = vm::Dialogs::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, vm::Dialogs::Kind::Information);
+        QCOMPARE(shown[0].text, ok ? QStringLiteral("测试连接成功!") : QStringLiteral("测试连接失败!"));
+        QCOMPARE(dialog.isConnected(), ok);
+        QVERIFY2(!QFile::exists(fx.iniPath()) || fx.read("DBConfig", "DBServer") == "<none>",
+                 "the test writes nothing");
+    }
+
+    void portDialog_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("client");
+        QTest::newRow("confirmed") << true << "7001"
+                                   << "7002";
+        QTest::newRow("empty is stored empty") << true << ""
+                                               << "";
+        QTest::newRow("cancelled") << false << "7001"
+                                   << "7002";
+    }
+    void portDialog() {
+        QFETCH(bool, confirm);
+        QFETCH(QString, server);
+        QFETCH(QString, client);
+        QTemporaryDir dir;
+        server::SetAppPath(dir.path());
+        server::TFm_Set dialog;
+        QCOMPARE(dialog.EdtServerPort->text(), QStringLiteral("5989"));
+        QCOMPARE(dialog.EdtClientPort->text(), QStringLiteral("5988"));
+        QCOMPARE(dialog.EdtServerPort->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        QTest::keyClicks(dialog.EdtServerPort, QStringLiteral("a-1"));
+        QCOMPARE(dialog.EdtServerPort->text(), QStringLiteral("59891"));
+        dialog.EdtServerPort->setText(server);
+        dialog.EdtClientPort->setText(client);
+        (confirm ? dialog.BtnOK : dialog.BtnCancel)->click();
+        vm::IniFile ini(server::IniPath);
+        QCOMPARE(ini.readString("ServicePort", "Server", "<none>"), confirm ? server : QStringLiteral("<none>"));
+        QCOMPARE(ini.readString("ServicePort", "Client", "<none>"), confirm ? client : QStringLiteral("<none>"));
+    }
+
+    void logWindowSavesAndClears() {
+        ServerFixture fx;
+        auto fm = fx.start();
+        fx.send(servertest::request(QStringLiteral("GetConn"), QStringLiteral("10.0.0.7")));
+        fx.send(servertest::request(QStringLiteral("GetConn"), QStringLiteral("10.0.0.8")));
+        QCOMPARE(ServerFixture::collect(fx.sender, 2).size(), 2);
+        const QString file = fx.dir.filePath(QStringLiteral("log"));
+        QStringList seen;
+        QTimer::singleShot(0, fm.get(), [&] {
+            auto* log = fm->findChild<server::TFm_Log*>();
+            QVERIFY(log);
+            QCOMPARE(log->windowTitle(), QStringLiteral("系统日志"));
+            QCOMPARE(log->size(), QSize(598, 448));
+            seen = log->M_Log->toPlainText().split(QLatin1Char('\n'));
+            // the window edits its copy only; saving writes what the window holds
+            log->M_Log->appendPlainText(QStringLiteral("备注"));
+            vm::Dialogs::pushFile(file);
+            log->TBAdd->trigger();
+            log->TBDelete->trigger();
+            QVERIFY(log->M_Log->toPlainText().isEmpty());
+            log->TBExit->trigger();
+        });
+        fm->N12->trigger();
+        QCOMPARE(seen.size(), 2);
+        QVERIFY(seen[0].endsWith(QStringLiteral("\t10.0.0.7请求连接，已通过")));
+        QVERIFY(seen[1].endsWith(QStringLiteral("\t10.0.0.8请求连接，已通过")));
+        QFile saved(file + QStringLiteral(".txt"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), vm::toGbk(seen.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n备注\r\n")));
+        QCOMPARE(fm->M_Log.count(), 0);
+    }
+};
+
+QTEST_MAIN(TestServerSettings)
+#include "TestServerSettings.moc"

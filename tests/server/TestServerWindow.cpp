@@ -1,0 +1,239 @@
+#include "ServerFixture.h"
+
+#include "platform/os/Autostart.h"
+#include "platform/os/LocalAddress.h"
+#include "platform/ui/Tray.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QToolButton>
+
+using servertest::ServerFixture;
+
+namespace {
+
+// "S": start, "P": pause, "T": stop; upper case through the menu, lower case through the button.
+void apply(server::TFm_Main& fm, const QString& steps) {
+    for (QChar step : steps) {
+        switch (step.unicode()) {
+        case 'S':
+            fm.N4->trigger();
+            break;
+        case 'P':
+            fm.N5->trigger();
+            break;
+        case 'T':
+            fm.N6->trigger();
+            break;
+        case 's':
+            fm.SBStart->click();
+            break;
+        case 'p':
+            fm.SBPause->click();
+            break;
+        case 't':
+            fm.SBStop->click();
+            break;
+        }
+    }
+}
+
+// Which of start, pause, stop are enabled, and which is down: e.g. "110/S".
+QString buttons(server::TFm_Main& fm) {
+    QString enabled;
+    for (QToolButton* b : {fm.SBStart, fm.SBPause, fm.SBStop})
+        enabled += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    const QChar down = fm.SBStart->isChecked()   ? QLatin1Char('S')
+                       : fm.SBPause->isChecked() ? QLatin1Char('P')
+                       : fm.SBStop->isChecked()  ? QLatin1Char('T')
+                                                 : QLatin1Char('-');
+    return enabled + QLatin1Char('/') + down;
+}
+
+} // namespace
+
+class TestServerWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { vm::Dialogs::setScripted(true); }
+    void cleanup() { vm::Tray::setAvailableOverride(std::nullopt); }
+
+    void serviceStates_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("buttons");
+        QTest::newRow("at start") << "" << 1 << "服务已启动"
+                                  << "111/S";
+        QTest::newRow("pause button") << "p" << 2 << "服务已暂停"
+                                      << "111/P";
+        QTest::newRow("stop button") << "t" << 3 << "服务已停止"
+                                     << "101/T";
+        QTest::newRow("stop then start button") << "ts" << 1 << "服务已启动"
+                                                << "111/S";
+        // after a stop the pause button stays disabled; the menu still pauses
+        QTest::newRow("stop then pause menu") << "TP" << 2 << "服务已暂停"
+                                              << "101/P";
+        QTest::newRow("pause then continue menu") << "PS" << 1 << "服务已启动"
+                                                  << "111/S";
+        QTest::newRow("pause then stop menu") << "PT" << 3 << "服务已停止"
+                                              << "101/T";
+        QTest::newRow("disabled pause button does nothing") << "tp" << 3 << "服务已停止"
+                                                            << "101/T";
+    }
+    void serviceStates() {
+        QFETCH(QString, steps);
+        QFETCH(int, state);
+        QFETCH(QString, status);
+        QFETCH(QString, buttons);
+        ServerFixture fx;
+        auto fm = fx.start();
+        apply(*fm, steps);
+        QCOMPARE(fm->serviceState(), state);
+        QCOMPARE(fm->statusText(), status);
+        QCOMPARE(::buttons(*fm), buttons);
+    }
+
+    // Without a notification area the program starts as a minimised window; the first restore runs the
+    // first-show actions once.
+    void firstShowWaitsForTheFirstRestore() {
+        ServerFixture fx;
+        auto fm = fx.start();
+        QVERIFY(!fm->hasTray());
+        fm->StartMinimised();
+        QVERIFY(fm->IsMinimised());
+        QVERIFY(!QFile::exists(vm::Autostart::entryPath(server::ProductTitle)));
+        QVERIFY(!fm->Cbx_AutoStart->isChecked());
+        QVERIFY(!QFile::exists(fx.iniPath()) || fx.read("System", "AutoStart") == "<none>");
+
+        fm->MenuItem1->trigger();
+        QVERIFY(!fm->IsMinimised());
+        QCOMPARE(fm->Edt_Server->text(), vm::firstLocalIPv4());
+        QVERIFY(fm->Cbx_AutoStart->isChecked());
+        QCOMPARE(fx.read("System", "AutoStart"), QStringLiteral("1"));
+        QVERIFY(QFile::exists(vm::Autostart::entryPath(server::ProductTitle)));
+
+        fm->MenuItem1->trigger();
+        QVERIFY(fm->IsMinimised());
+        vm::Autostart::remove(server::ProductTitle);
+        fm->MenuItem1->trigger();
+        QVERIFY(!fm->IsMinimised());
+        QVERIFY2(!QFile::exists(vm::Autostart::entryPath(server::ProductTitle)), "first-show actions ran twice");
+    }
+
+    // With a notification area the program starts as the icon alone and hides its window while minimised.
+    void notificationAreaHoldsTheMinimisedWindow() {
+        vm::Tray::setAvailableOverride(true);
+        ServerFixture fx;
+        auto fm = fx.start();
+        fm->StartMinimised();
+        QVERIFY(!fm->isVisible());
+        QVERIFY(fm->IsMinimised());
+        QVERIFY(fm->Edt_Server->text().isEmpty() || vm::firstLocalIPv4().isEmpty());
+        QVERIFY(!QFile::exists(vm::Autostart::entryPath(server::ProductTitle)));
+
+        fm->TrayIconDblClick();
+        QVERIFY(fm->isVisible());
+        QVERIFY(!fm->IsMinimised());
+        QVERIFY(QFile::exists(vm::Autostart::entryPath(server::ProductTitle)));
+
+        fm->showMinimized();
+        QTRY_VERIFY(!fm->isVisible());
+        fm->MenuItem1->trigger();
+        QVERIFY(fm->isVisible());
+        fm->MenuItem1->trigger();
+        QVERIFY(!fm->isVisible());
+        vm::Tray::setAvailableOverride(std::nullopt);
+    }
+
+    void autoStartSettingOnFirstShow_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("entryBefore");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<bool>("entryAfter");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("off removes the entry") << "0" << true << false << false << "";
+        QTest::newRow("on writes the entry") << "1" << false << true << true << "";
+        QTest::newRow("True in any case") << "tRUE" << false << true << true << "";
+        QTest::newRow("no boolean leaves all as it was") << "yes" << true << false << true << "yes";
+    }
+    void autoStartSettingOnFirstShow() {
+        QFETCH(QString, value);
+        QFETCH(bool, entryBefore);
+        QFETCH(bool, checked);
+        QFETCH(bool, entryAfter);
+        QFETCH(QString, error);
+        ServerFixture fx;
+        fx.write("System", "AutoStart", value);
+        if (entryBefore)
+            QVERIFY(vm::Autostart::write(server::ProductTitle, QStringLiteral("/opt/old/VmAddressServer")));
+        auto fm = fx.start();
+        fm->RestoreApplication();
+        QCOMPARE(fm->Cbx_AutoStart->isChecked(), checked);
+        QCOMPARE(QFile::exists(vm::Autostart::entryPath(server::ProductTitle)), entryAfter);
+        const auto shown = vm::Dialogs::shown();
+        QCOMPARE(shown.size(), error.isEmpty() ? 0 : 1);
+        if (!error.isEmpty())
+            QVERIFY2(shown[0].text.contains(error), qPrintable(shown[0].text));
+    }
+
+    void autoStartBoxWritesSettingAndEntry() {
+        ServerFixture fx;
+        auto fm = fx.start();
+        fm->RestoreApplication();
+        fm->Cbx_AutoStart->click();
+        QCOMPARE(fx.read("System", "AutoStart"), QStringLiteral("0"));
+        QVERIFY(!QFile::exists(vm::Autostart::entryPath(server::ProductTitle)));
+        fm->Cbx_AutoStart->click();
+        QCOMPARE(fx.read("System", "AutoStart"), QStringLiteral("1"));
+        QVERIFY(QFile::exists(vm::Autostart::entryPath(server::ProductTitle)));
+    }
+
+    void exitQuestion_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("menu, no") << "N9" << int(QMessageBox::No);
+        QTest::newRow("menu, yes") << "N9" << int(QMessageBox::Yes);
+        QTest::newRow("tray, yes") << "MenuItem9" << int(QMessageBox::Yes);
+        QTest::newRow("end of session, no") << "session" << int(QMessageBox::No);
+        QTest::newRow("end of session, yes") << "session" << int(QMessageBox::Yes);
+    }
+    void exitQuestion() {
+        QFETCH(QString, way);
+        QFETCH(int, answer);
+        ServerFixture fx;
+        auto fm = fx.start();
+        fm->RestoreApplication();
+        QSignalSpy exits(fm.get(), &server::TFm_Main::exitConfirmed);
+        vm::Dialogs::pushAnswer(static_cast<QMessageBox::StandardButton>(answer));
+        bool closed = false;
+        if (way == QLatin1String("session"))
+            closed = fm->CloseOnEndSession();
+        else
+            fm->findChild<QAction*>(way)->trigger();
+        const bool yes = answer == QMessageBox::Yes;
+        const auto shown = vm::Dialogs::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, vm::Dialogs::Kind::Confirmation);
+        QCOMPARE(shown[0].text, QStringLiteral("您确认退出吗？"));
+        QCOMPARE(exits.count(), yes ? 1 : 0);
+        QCOMPARE(fm->isVisible(), !yes);
+        if (way == QLatin1String("session"))
+            QCOMPARE(closed, yes);
+    }
+
+    // The tray menu closes the window also while it is minimised.
+    void exitWhileMinimised() {
+        ServerFixture fx;
+        auto fm = fx.start();
+        fm->StartMinimised();
+        QSignalSpy exits(fm.get(), &server::TFm_Main::exitConfirmed);
+        vm::Dialogs::pushAnswer(QMessageBox::Yes);
+        fm->MenuItem9->trigger();
+        QCOMPARE(exits.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestServerWindow)
+#include "TestServerWindow.moc"
