@@ -9,6 +9,7 @@
 #include "server/U_DBConfig.h"
 #include "server/U_Log.h"
 #include "server/U_Set.h"
+#include "shared/ExtractUpdater.h"
 #include "shared/TConnPacket.h"
 
 #include <QButtonGroup>
@@ -266,6 +267,10 @@ bool TFm_Main::hasTray() const {
 
 void TFm_Main::FormCreate() {
     FServiceState = Started;
+    // A program folder we may not write to is normal here: the rest of the start-up goes on.
+    const UpdaterWriteResult updater = ExtractUpdater(AppPath);
+    if (!updater.ok)
+        vm::Dialogs::error(this, updater.error);
     if (!BindListener())
         vm::Dialogs::information(this, QStringLiteral("端口冲突，启动服务失败，请重新设置服务端口!"));
 }
