@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QComboBox;
+
+namespace vm {
+class Connection;
+class Dataset;
+class DataSource;
+} // namespace vm
+
+namespace client {
+
+// The data module: the connection every window of the client works on, its shared queries, the preparation of the
+// database after connecting, and the database-wide parameters.
+class TDM_Main : public QObject {
+    Q_OBJECT
+public:
+    explicit TDM_Main(QObject* parent = nullptr);
+    ~TDM_Main() override;
+
+    vm::Connection* ADOC_NSM;
+    vm::Dataset* ADOQTmp;
+    vm::Dataset* ADOQExec;
+    vm::Dataset* ADOQ_Tmp;
+    // Stays open on AddressFieldCustom after the preparation; the caption row the windows read.
+    vm::Dataset* ADOQ_FieldCustom;
+    vm::DataSource* DS_FieldCustom;
+
+    // Run after every successful connection; the first failing step throws and ends it.
+    void PrepareDatabase();
+    void EnsureFieldCaptionRow();
+    void EnsureReportTypes();
+    void EnsureCustomFields21To40();
+    void EnsureCustomFields41To50();
+    void EnsureContactInfoTable();
+
+    // Never fails: a missing row is added with the default, an empty value or any failure gives the default.
+    QString GetSysParam(const QString& name, const QString& defaultValue);
+    // Failures reach the caller; a missing row is not created.
+    void SetSysParam(const QString& name, const QString& value);
+
+    // Adds "   " keyed "-99", then one item per row of the table (the key column's value as the item's data).
+    void FillComboFromTable(QComboBox* combo, const QString& table, const QString& condition,
+                            const QString& displayColumn, const QString& keyColumn);
+    void FreeComboItemData(QComboBox* combo);
+
+    // "自定义字段" + the number in Chinese numerals.
+    static QString CustomFieldCaption(int number);
+
+    // The connection exchange with the server (its UDP socket and ConnectDatabase) joins this module here.
+
+private:
+    void AddCustomFields(int from, int to, bool fillFirstTwentyWhenNew);
+};
+
+} // namespace client
