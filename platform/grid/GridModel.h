@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QColor>
+#include <QPointer>
+#include <QVector>
+
+#include <functional>
+
+namespace vm {
+
+class GridColumn;
+
+// The rows a DataGrid shows: the source model's rows in sorted order, under group rows when the grid is grouped.
+// Sorting and grouping work on a vector of row numbers; the source model is never reordered. The columns are the
+// grid's columns, each reading the source column whose header names its field.
+class GridModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    // Role of the source model's horizontal header that names a column's field; DisplayRole when it gives nothing.
+    static constexpr int FieldNameRole = Qt::UserRole;
+
+    struct SortKey {
+        int column; // grid column
+        bool descending;
+    };
+
+    explicit GridModel(const QList<GridColumn*>* columns, QObject* parent = nullptr);
+
+    void setSourceModel(QAbstractItemModel* model);
+    QAbstractItemModel* sourceModel() const { return m_source; }
+    int sourceColumnOf(const QString& field) const;
+    void bindColumns();
+
+    // Sorts and groups again. groupColumns are grid columns, outermost first; within each group the rows follow
+    // sortKeys, then the source order.
+    void rebuild(const QVector<SortKey>& groupKeys, const QVector<SortKey>& sortKeys);
+
+    bool isGroupRow(const QModelIndex& index) const;
+    int sourceRow(const QModelIndex& index) const; // -1 for a group row
+    int groupLevel(const QModelIndex& index) const;
+    int groupRowCount(const QModelIndex& index) const; // data rows under a group row
+    int groupDepth() const { return int(m_groupKeys.size()); }
+    QModelIndex indexOfSourceRow(int sourceRow, int column = 0) const;
+    // Source rows in display order (what an export writes).
+    const QVector<int>& orderedRows() const { return m_order; }
+    int dataRowCount() const { return int(m_order.size()); }
+    // Identifies a group row across rebuilds (its group values).
+    QString groupPath(const QModelIndex& index) const;
+    QVector<QModelIndex> groupRows(int level) const;
+
+    // Value of a cell of the source model, as the grid shows it.
+    QVariant sourceValue(int sourceRow, int column, int role = Qt::EditRole) const;
+    QString displayText(int sourceRow, int column) const;
+    static QString textOf(const QVariant& value);
+
+    void setGroupColor(const QColor& color) { m_groupColor = color; }
+    QColor groupColor() const { return m_groupColor; }
+    // Builds the drag payload; the grid gives it from its own selection order.
+    void setMimeBuilder(std::function<QMimeData*()> builder) { m_mimeBuilder = std::move(builder); }
+    void setMimeTypes(const QStringList& types) { m_mimeTypes = types; }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override { return m_mimeTypes; }
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction | Qt::MoveAction; }
+
+    void headerChanged() { emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1)); }
+    void columnChanged(int column);
+
+signals:
+    // Rows were added, removed or replaced in the source: the grid sorts and groups again.
+    void sourceRowsChanged();
+
+private:
+    struct Node {
+        int parent = -1;
+        int level = -1;
+        int begin = 0;
+        int end = 0;
+        int rowInParent = 0;
+        QVector<int> children;
+    };
+    struct Key {
+        quint8 kind = 0; // 0 null, 1 number, 2 text
+        double number = 0;
+        QByteArray text;
+    };
+
+    static Key keyOf(const QVariant& value);
+    static int compare(const Key& a, const Key& b);
+    const QVector<Key>& keysFor(int column);
+    int childNode(const QModelIndex& index) const;
+    void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void invalidateKeys() { m_keys.clear(); }
+
+    const QList<GridColumn*>* m_columns;
+    QPointer<QAbstractItemModel> m_source;
+    QVector<int> m_sourceColumn;
+    QVector<int> m_order;
+    QVector<int> m_position;
+    QVector<Node> m_nodes;
+    QVector<int> m_leafNodes;
+    QVector<SortKey> m_groupKeys;
+    QHash<int, QVector<Key>> m_keys;
+    QColor m_groupColor;
+    QStringList m_mimeTypes;
+    std::function<QMimeData*()> m_mimeBuilder;
+};
+
+} // namespace vm

@@ -1,0 +1,94 @@
+#include "platform/grid/GridView.h"
+
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridDelegate.h"
+#include "platform/grid/GridHeader.h"
+#include "platform/grid/GridModel.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace vm {
+
+GridView::GridView(DataGrid* grid, bool frozen, QWidget* parent) : QTreeView(parent), m_grid(grid), m_frozen(frozen) {
+    setObjectName(frozen ? QStringLiteral("frozenView") : QStringLiteral("mainView"));
+    setHeader(new GridHeader(grid, frozen, this));
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setRootIsDecorated(false);
+    setItemsExpandable(true);
+    setExpandsOnDoubleClick(true);
+    setIndentation(16);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    setItemDelegate(new GridDelegate(grid, this));
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+}
+
+void GridView::setShowsGroupLabels(bool on) {
+    m_groupLabels = on;
+    viewport()->update();
+}
+
+int GridView::visibleRowAt(int viewportY, int rowHeight) const {
+    return (viewportY + verticalScrollBar()->value()) / std::max(1, rowHeight);
+}
+
+QRect GridView::branchRect(const QModelIndex& index, int top, int height) const {
+    const int level = static_cast<GridModel*>(model())->groupLevel(index);
+    return QRect(level * indentation(), top, indentation(), height);
+}
+
+void GridView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* m = static_cast<GridModel*>(model());
+    if (!m->isGroupRow(index)) {
+        QTreeView::drawRow(painter, option, index);
+        return;
+    }
+    const QRect row(0, option.rect.y(), viewport()->width(), option.rect.height());
+    const bool selected = selectionModel() && selectionModel()->isSelected(index);
+    QColor background = m->groupColor();
+    if (!background.isValid())
+        background = palette().color(QPalette::Button);
+    painter->fillRect(row, selected ? palette().brush(QPalette::Highlight) : QBrush(background));
+    painter->save();
+    painter->setPen(palette().color(QPalette::Mid));
+    painter->drawLine(row.bottomLeft(), row.bottomRight());
+    painter->restore();
+    if (!m_groupLabels)
+        return;
+
+    QStyleOption branch;
+    branch.initFrom(this);
+    branch.rect = branchRect(index, row.y(), row.height());
+    branch.state = QStyle::State_Item | QStyle::State_Children;
+    if (isExpanded(index))
+        branch.state |= QStyle::State_Open;
+    style()->drawPrimitive(QStyle::PE_IndicatorBranch, &branch, painter, this);
+
+    QRect text = row;
+    text.setLeft(branch.rect.right() + 4);
+    painter->save();
+    painter->setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                      m->data(index, Qt::DisplayRole).toString());
+    painter->restore();
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const auto* m = static_cast<GridModel*>(model());
+    const bool group = m && m->isGroupRow(index);
+    const bool wasExpanded = group && isExpanded(index);
+    QTreeView::mousePressEvent(event);
+    if (group && m_groupLabels && event->button() == Qt::LeftButton && isExpanded(index) == wasExpanded) {
+        const QRect rect = visualRect(index);
+        if (branchRect(index, rect.y(), rect.height()).contains(event->position().toPoint()))
+            setExpanded(index, !wasExpanded);
+    }
+}
+
+} // namespace vm

@@ -1,0 +1,344 @@
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/GroupPanel.h"
+#include "platform/office/XlsReader.h"
+
+#include <QHeaderView>
+#include <QMimeData>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Person {
+    int id;
+    QString name;
+    QString corp;
+    int group;
+};
+
+const QList<Person> People = {
+    {1, QStringLiteral("张三"), QStringLiteral("甲公司"), 2}, {2, QStringLiteral("李四"), QStringLiteral("乙公司"), 1},
+    {3, QStringLiteral("王五"), QStringLiteral("甲公司"), 1}, {4, QStringLiteral("阿明"), QStringLiteral("乙公司"), 2},
+    {5, QStringLiteral("Abd"), QStringLiteral("甲公司"), 2},  {6, QStringLiteral("abc"), QStringLiteral("丙公司"), 1},
+    {7, QStringLiteral("白云"), QStringLiteral("甲公司"), 3}, {8, QStringLiteral("B"), QString(), 3},
+};
+
+QStandardItemModel* makeModel(QObject* parent) {
+    auto* m = new QStandardItemModel(0, 4, parent);
+    m->setHorizontalHeaderLabels({QStringLiteral("ContactManID"), QStringLiteral("Name"), QStringLiteral("CorpName"),
+                                  QStringLiteral("GroupID")});
+    for (const Person& p : People) {
+        QList<QStandardItem*> row;
+        for (const QVariant& v : {QVariant(p.id), QVariant(p.name), QVariant(p.corp), QVariant(p.group)}) {
+            auto* item = new QStandardItem;
+            item->setData(v, Qt::EditRole);
+            row.append(item);
+        }
+        m->appendRow(row);
+    }
+    return m;
+}
+
+void addColumns(vm::DataGrid& grid) {
+    grid.addColumn(QStringLiteral("ContactManID"), QStringLiteral("编号"), 50);
+    grid.addColumn(QStringLiteral("Name"), QStringLiteral("姓名"), 90);
+    grid.addColumn(QStringLiteral("CorpName"), QStringLiteral("单位名称"), 120);
+    grid.addColumn(QStringLiteral("GroupID"), QStringLiteral("分组"), 60);
+}
+
+// Names of the data rows in display order.
+QStringList names(const vm::DataGrid& grid) {
+    QStringList list;
+    for (int row : grid.gridModel()->orderedRows())
+        list.append(People[row].name);
+    return list;
+}
+
+QStringList fields(const QList<vm::GridColumn*>& columns) {
+    QStringList list;
+    for (const vm::GridColumn* c : columns)
+        list.append(c->fieldName());
+    return list;
+}
+
+} // namespace
+
+class TestDataGrid : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sorting_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QStringList>("expected");
+        // Letters before Chinese, letter case ignored, Chinese in pinyin order (GBK byte order).
+        QTest::newRow("name up") << "Name" << false
+                                 << QStringList{"abc", "Abd", "B", "阿明", "白云", "李四", "王五", "张三"};
+        QTest::newRow("name down") << "Name" << true
+                                   << QStringList{"张三", "王五", "李四", "白云", "阿明", "B", "Abd", "abc"};
+        // Equal keys keep the loaded order; the empty text sorts first.
+        QTest::newRow("number up") << "GroupID" << false
+                                   << QStringList{"李四", "王五", "abc", "张三", "阿明", "Abd", "白云", "B"};
+        QTest::newRow("corp up") << "CorpName" << false
+                                 << QStringList{"B", "abc", "张三", "王五", "Abd", "白云", "李四", "阿明"};
+    }
+    void sorting() {
+        QFETCH(QString, field);
+        QFETCH(bool, descending);
+        QFETCH(QStringList, expected);
+        vm::DataGrid grid;
+        addColumns(grid);
+        grid.setModel(makeModel(&grid));
+        grid.column(field)->setSorted(descending ? vm::GridColumn::Sort::Down : vm::GridColumn::Sort::Up);
+        QCOMPARE(names(grid), expected);
+        QCOMPARE(grid.view()->header()->sortIndicatorSection(), grid.column(field)->index());
+        // A header click turns the order round.
+        grid.headerClicked(grid.column(field));
+        std::reverse(expected.begin(), expected.end());
+        if (field == QLatin1String("Name"))
+            QCOMPARE(names(grid), expected);
+        else
+            QCOMPARE(grid.column(field)->sorted(), descending ? vm::GridColumn::Sort::Up : vm::GridColumn::Sort::Down);
+    }
+
+    void groupingNestsAndCounts() {
+        vm::DataGrid grid;
+        addColumns(grid);
+        grid.setModel(makeModel(&grid));
+        grid.column(QStringLiteral("Name"))->setSorted(vm::GridColumn::Sort::Up);
+        grid.groupBy(grid.column(QStringLiteral("CorpName")));
+        grid.groupBy(grid.column(QStringLiteral("GroupID")));
+        vm::GridModel* m = grid.gridModel();
+        QCOMPARE(m->rowCount(), 4); // "", 丙, 甲, 乙 in GBK order
+        QStringList top;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QVERIFY(m->isGroupRow(m->index(r, 0)));
+            top.append(m->data(m->index(r, 2)).toString());
+        }
+        QCOMPARE(top, (QStringList{"单位名称 :  (1)", "单位名称 : 丙公司 (1)", "单位名称 : 甲公司 (4)",
+                                   "单位名称 : 乙公司 (2)"}));
+        const QModelIndex jia = m->index(2, 0);
+        QCOMPARE(m->rowCount(jia), 3); // groups 1, 2, 3
+        const QModelIndex jia2 = m->index(1, 0, jia);
+        QCOMPARE(m->data(jia2).toString(), QStringLiteral("分组 : 2 (2)"));
+        QCOMPARE(m->rowCount(jia2), 2);
+        // Within a group the rows follow the sorted column.
+        QCOMPARE(m->data(m->index(0, 1, jia2)).toString(), QStringLiteral("Abd"));
+        QCOMPARE(m->data(m->index(1, 1, jia2)).toString(), QStringLiteral("张三"));
+        QCOMPARE(m->indexOfSourceRow(0, 1), m->index(1, 1, jia2));
+        QCOMPARE(m->parent(m->index(1, 1, jia2)), jia2);
+        // Grouped columns leave the header; ungrouping shows the column again, unsorted.
+        QCOMPARE(fields(grid.shownColumns()), (QStringList{"ContactManID", "Name"}));
+        grid.column(QStringLiteral("CorpName"))->setSorted(vm::GridColumn::Sort::Down);
+        QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("单位名称 : 乙公司 (2)"));
+        grid.ungroup(grid.column(QStringLiteral("CorpName")));
+        QCOMPARE(grid.groupedColumns().size(), 1);
+        QCOMPARE(grid.column(QStringLiteral("GroupID"))->groupIndex(), 0);
+        QCOMPARE(grid.column(QStringLiteral("CorpName"))->sorted(), vm::GridColumn::Sort::None);
+        QVERIFY(grid.column(QStringLiteral("CorpName"))->isShown());
+        QCOMPARE(m->rowCount(), 3);
+    }
+
+    void groupingRefusals() {
+        vm::DataGrid grid;
+        addColumns(grid);
+        grid.setModel(makeModel(&grid));
+        grid.column(QStringLiteral("CorpName"))->setBlob(true);
+        QVERIFY(!grid.canGroupBy(grid.column(QStringLiteral("CorpName"))));
+        QVERIFY(grid.canGroupBy(grid.column(QStringLiteral("Name"))));
+        grid.setGroupFilter([](const vm::GridColumn* c) { return c->fieldName() != QLatin1String("Name"); });
+        QVERIFY(!grid.canGroupBy(grid.column(QStringLiteral("Name"))));
+        grid.setGroupFilter({});
+        for (const char* f : {"ContactManID", "CorpName", "GroupID"})
+            grid.column(QString::fromLatin1(f))->setVisible(false);
+        QVERIFY(!grid.canGroupBy(grid.column(QStringLiteral("Name")))); // the only shown column
+        QVERIFY(grid.canGroupBy(grid.column(QStringLiteral("GroupID"))));
+    }
+
+    void selectionOrderAndDrag() {
+        vm::DataGrid grid;
+        addColumns(grid);
+        grid.setModel(makeModel(&grid));
+        grid.setMultiSelect(true);
+        grid.setKeyField(QStringLiteral("ContactManID"));
+        grid.column(QStringLiteral("Name"))->setSorted(vm::GridColumn::Sort::Up);
+        auto* sel = grid.view()->selectionModel();
+        for (int source : {6, 0, 3}) {
+            sel->select(grid.gridModel()->indexOfSourceRow(source),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        QCOMPARE(grid.selectedKeys(), (QVariantList{7, 1, 4}));
+        sel->select(grid.gridModel()->indexOfSourceRow(0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        QCOMPARE(grid.selectedKeys(), (QVariantList{7, 4}));
+
+        grid.groupBy(grid.column(QStringLiteral("GroupID")));
+        sel->select(grid.gridModel()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        sel->select(grid.gridModel()->indexOfSourceRow(1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        std::unique_ptr<QMimeData> mime(grid.gridModel()->mimeData({}));
+        const auto drag = vm::DataGrid::decodeRows(mime.get());
+        QCOMPARE(drag.groupRow, (QList<bool>{false, false, true, false}));
+        QCOMPARE(drag.keys.value(0), QVariant(7)); // kept across the regrouping
+        QCOMPARE(drag.keys.value(3), QVariant(2));
+    }
+
+    void frozenBandAndColumnMoves() {
+        vm::DataGrid grid;
+        addColumns(grid);
+        grid.setModel(makeModel(&grid));
+        grid.addFrozenBand(QStringLiteral("冻结字段"));
+        grid.moveColumn(grid.column(QStringLiteral("Name")), nullptr, true);
+        grid.moveColumn(grid.column(QStringLiteral("GroupID")), grid.column(QStringLiteral("ContactManID")), false);
+        QCOMPARE(fields(grid.columnsInOrder()), (QStringList{"Name", "GroupID", "ContactManID", "CorpName"}));
+        QHeaderView* frozen = grid.frozenView()->header();
+        QHeaderView* main = grid.view()->header();
+        QVERIFY(!frozen->isSectionHidden(1));
+        QVERIFY(main->isSectionHidden(1));
+        QCOMPARE(frozen->count() - frozen->hiddenSectionCount(), 1);
+        QCOMPARE(main->visualIndex(3), 1); // GroupID second overall
+        grid.removeFrozenBand();
+        QVERIFY(!grid.column(QStringLiteral("Name"))->isFrozen());
+        QVERIFY(!main->isSectionHidden(1));
+    }
+
+    void layoutRoundTrip() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Contact.Ini"));
+        QStringList rows;
+        {
+            vm::DataGrid grid;
+            addColumns(grid);
+            grid.setModel(makeModel(&grid));
+            grid.column(QStringLiteral("ContactManID"))->setVisible(false);
+            grid.column(QStringLiteral("CorpName"))->setWidth(222);
+            grid.column(QStringLiteral("CorpName"))->setAlignment(Qt::AlignRight);
+            grid.column(QStringLiteral("Name"))->setSorted(vm::GridColumn::Sort::Down);
+            grid.groupBy(grid.column(QStringLiteral("GroupID")));
+            grid.addFrozenBand(QStringLiteral("冻结字段"));
+            grid.moveColumn(grid.column(QStringLiteral("CorpName")), nullptr, true);
+            grid.setShowGroupPanel(true);
+            grid.setShowBands(true);
+            grid.column(QStringLiteral("Name"))->setFooterType(vm::GridColumn::Footer::Count);
+            grid.column(QStringLiteral("Name"))->setFooterFormat(QStringLiteral("0"));
+            QVERIFY(grid.saveLayout(path));
+            rows = names(grid);
+        }
+        vm::DataGrid grid;
+        addColumns(grid);
+        grid.setModel(makeModel(&grid));
+        QVERIFY(grid.loadLayout(path));
+        QCOMPARE(fields(grid.columnsInOrder()), (QStringList{"CorpName", "ContactManID", "Name", "GroupID"}));
+        QCOMPARE(fields(grid.shownColumns()), (QStringList{"CorpName", "Name"}));
+        QCOMPARE(grid.column(QStringLiteral("CorpName"))->width(), 222);
+        QCOMPARE(grid.column(QStringLiteral("CorpName"))->alignment(), Qt::AlignRight);
+        QVERIFY(grid.column(QStringLiteral("CorpName"))->isFrozen());
+        QVERIFY(grid.hasFrozenBand());
+        QCOMPARE(grid.frozenBandCaption(), QStringLiteral("冻结字段"));
+        QCOMPARE(grid.column(QStringLiteral("GroupID"))->groupIndex(), 0);
+        QCOMPARE(grid.column(QStringLiteral("Name"))->sorted(), vm::GridColumn::Sort::Down);
+        QCOMPARE(grid.column(QStringLiteral("Name"))->footerType(), vm::GridColumn::Footer::Count);
+        QCOMPARE(grid.column(QStringLiteral("Name"))->footerFormat(), QStringLiteral("0"));
+        QVERIFY(grid.showGroupPanel() && grid.showBands() && !grid.showSummaryFooter());
+        QCOMPARE(names(grid), rows);
+        QCOMPARE(grid.view()->header()->sectionSize(1), 90);
+
+        QVERIFY(!grid.loadLayout(dir.filePath(QStringLiteral("missing.Ini"))));
+        QCOMPARE(grid.column(QStringLiteral("CorpName"))->width(), 222);
+    }
+
+    void exportWritesShownColumnsInOrder() {
+        vm::DataGrid grid;
+        addColumns(grid);
+        grid.setModel(makeModel(&grid));
+        grid.column(QStringLiteral("ContactManID"))->setVisible(false);
+        grid.moveColumn(grid.column(QStringLiteral("GroupID")), grid.column(QStringLiteral("Name")), false);
+        grid.column(QStringLiteral("Name"))->setSorted(vm::GridColumn::Sort::Up);
+        grid.groupBy(grid.column(QStringLiteral("CorpName")));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Data.xls"));
+        QString error;
+        QVERIFY2(grid.exportToXls(path, &error), qPrintable(error));
+        vm::XlsReader xls;
+        QVERIFY(xls.open(path));
+        QCOMPARE(xls.columnCount(), 2);
+        QCOMPARE(xls.rowCount(), int(People.size()) + 1);
+        QCOMPARE(xls.text(0, 0), QStringLiteral("分组"));
+        QCOMPARE(xls.text(0, 1), QStringLiteral("姓名"));
+        const QVector<int>& order = grid.gridModel()->orderedRows();
+        for (int r = 0; r < order.size(); ++r) {
+            QCOMPARE(xls.value(r + 1, 0), QVariant(qint64(People[order[r]].group)));
+            QCOMPARE(xls.text(r + 1, 1), People[order[r]].name);
+        }
+    }
+
+    void followsSourceChanges() {
+        vm::DataGrid grid;
+        addColumns(grid);
+        auto* model = makeModel(&grid);
+        grid.setModel(model);
+        grid.column(QStringLiteral("Name"))->setSorted(vm::GridColumn::Sort::Up);
+        grid.column(QStringLiteral("Name"))->setFooterType(vm::GridColumn::Footer::Count);
+        auto* item = new QStandardItem;
+        item->setData(QStringLiteral("艾"), Qt::EditRole);
+        model->appendRow({new QStandardItem, item, new QStandardItem, new QStandardItem});
+        QCOMPARE(grid.dataRowCount(), int(People.size()) + 1);
+        QCOMPARE(grid.gridModel()->data(grid.gridModel()->index(4, 1)).toString(), QStringLiteral("艾"));
+        QCOMPARE(grid.summaryText(grid.column(QStringLiteral("Name"))), QString::number(People.size() + 1));
+        model->removeRows(0, 4);
+        QCOMPARE(grid.dataRowCount(), int(People.size()) - 3);
+        QCOMPARE(grid.summaryText(grid.column(QStringLiteral("Name"))), QString::number(People.size() - 3));
+    }
+
+    void cellPainterColoursRows() {
+        vm::DataGrid grid;
+        addColumns(grid);
+        grid.setModel(makeModel(&grid));
+        QList<int> painted;
+        grid.setCellPainter([&painted](vm::DataGrid::CellPaint& cell) {
+            painted.append(cell.visibleRow);
+            if (!cell.selected && (cell.visibleRow + 1) % 2 == 0)
+                cell.background = QColor(0xEE, 0xEE, 0xEE);
+        });
+        grid.resize(400, 300);
+        grid.show();
+        const QImage image = grid.view()->viewport()->grab().toImage();
+        QVERIFY(painted.contains(0) && painted.contains(7));
+        const QRect second = grid.view()->visualRect(grid.gridModel()->index(1, 1));
+        const QRect first = grid.view()->visualRect(grid.gridModel()->index(0, 1));
+        QCOMPARE(QColor(image.pixel(second.right() - 2, second.center().y())), QColor(0xEE, 0xEE, 0xEE));
+        QVERIFY(QColor(image.pixel(first.right() - 2, first.center().y())) != QColor(0xEE, 0xEE, 0xEE));
+    }
+
+    void hitTestFindsColumns() {
+        vm::DataGrid grid;
+        addColumns(grid);
+        grid.setModel(makeModel(&grid));
+        grid.setShowGroupPanel(true);
+        grid.groupBy(grid.column(QStringLiteral("GroupID")));
+        grid.resize(500, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QHeaderView* header = grid.view()->header();
+        const int x = header->sectionViewportPosition(2) + 10;
+        auto hit = grid.hitTest(header->mapToGlobal(QPoint(x, 5)));
+        QCOMPARE(hit.area, vm::DataGrid::HitTest::Header);
+        QCOMPARE(hit.column, grid.column(QStringLiteral("CorpName")));
+        hit = grid.hitTest(header->mapToGlobal(QPoint(header->length() + 20, 5)));
+        QCOMPARE(hit.area, vm::DataGrid::HitTest::Header);
+        QVERIFY(!hit.column);
+        vm::GroupPanel* panel = grid.groupPanel();
+        hit = grid.hitTest(panel->mapToGlobal(panel->buttonRect(0).center()));
+        QCOMPARE(hit.area, vm::DataGrid::HitTest::GroupPanel);
+        QCOMPARE(hit.column, grid.column(QStringLiteral("GroupID")));
+        hit = grid.hitTest(panel->mapToGlobal(panel->buttonRect(0).bottomRight() + QPoint(5, 0)));
+        QVERIFY(!hit.column);
+        hit = grid.hitTest(grid.mapToGlobal(QPoint(-5, 10)));
+        QCOMPARE(hit.area, vm::DataGrid::HitTest::Outside);
+        hit = grid.hitTest(grid.view()->viewport()->mapToGlobal(QPoint(20, 40)));
+        QCOMPARE(hit.area, vm::DataGrid::HitTest::Other);
+    }
+};
+
+QTEST_MAIN(TestDataGrid)
+#include "TestDataGrid.moc"
