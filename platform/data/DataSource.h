@@ -1,12 +1,11 @@
 #pragma once
 
+#include "platform/data/Dataset.h"
+
 #include <QObject>
 #include <QPointer>
 
 namespace vm {
-
-class Dataset;
-class Field;
 
 // Joins data-aware controls to a dataset: they learn here when the current row, a value or the state changed, and
 // nothing while the dataset's controls are disabled (one refresh when they are enabled again).

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/data/Dataset.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 
 namespace vm {
-
-class Dataset;
 
 // A dataset as a table for grids: one column per field (calculated and lookup fields included), one row per row of
 // the dataset, a row being inserted included. Display text is the field's text; the edit role gives the typed

@@ -13,7 +13,10 @@ void FieldLink::setDataSource(DataSource* source) {
     m_source = source;
     if (source) {
         connect(source, &DataSource::dataChanged, this, &FieldLink::refresh);
-        connect(source, &DataSource::stateChanged, this, &FieldLink::refresh);
+        connect(source, &DataSource::stateChanged, this, [this] {
+            if (!m_writing)
+                emit refresh();
+        });
         connect(source, &DataSource::fieldChanged, this, [this](Field* f) {
             // A control does not reload what it is writing itself (the caret would jump).
             Field* mine = field();
@@ -54,13 +57,12 @@ void FieldLink::write(const QVariant& value) {
     if (!f)
         return;
     Dataset* ds = f->dataset();
-    if (ds->state() == Dataset::State::Browse) {
-        if (!m_source->autoEdit())
-            return;
-        ds->edit();
-    }
+    if (ds->state() == Dataset::State::Browse && !m_source->autoEdit())
+        return;
     m_writing = true;
     try {
+        if (ds->state() == Dataset::State::Browse)
+            ds->edit();
         f->setValue(value);
     } catch (...) {
         m_writing = false;

@@ -4,9 +4,10 @@
 #include <QPointer>
 #include <QVariant>
 
+#include "platform/data/DataSource.h"
+
 namespace vm {
 
-class DataSource;
 class Field;
 
 // What a data-aware control holds: a data source and a field name. It tells the control when to show the field's

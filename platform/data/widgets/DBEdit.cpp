@@ -1,0 +1,58 @@
+#include "platform/data/widgets/DBEdit.h"
+
+#include "platform/data/Field.h"
+#include "platform/data/widgets/DataControl.h"
+#include "platform/text/Gbk.h"
+
+#include <QSignalBlocker>
+
+namespace vm {
+
+namespace {
+bool isTextField(const Field* f) {
+    return f && (f->dataType() == FieldType::Text || f->dataType() == FieldType::Memo);
+}
+} // namespace
+
+DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
+    connect(&m_link, &FieldLink::refresh, this, &DBEdit::load);
+    connect(this, &QLineEdit::textEdited, this, &DBEdit::edited);
+    connect(this, &QLineEdit::editingFinished, this, &DBEdit::finished);
+}
+
+int DBEdit::byteLimit() const {
+    const Field* f = m_link.field();
+    return isTextField(f) ? f->size() : 0;
+}
+
+void DBEdit::load() {
+    const QSignalBlocker block(this);
+    const Field* f = m_link.field();
+    setText(f ? f->asString() : QString());
+    setReadOnly(f && !m_link.canWrite());
+}
+
+void DBEdit::edited(const QString& typed) {
+    QString text = typed;
+    const int limit = byteLimit();
+    if (limit > 0 && gbkLength(text) > limit) {
+        // Keep what fits: the characters typed last are the ones dropped.
+        const int cursor = cursorPosition();
+        text = leftGbk(text, limit);
+        const QSignalBlocker block(this);
+        setText(text);
+        setCursorPosition(std::min(cursor, int(text.size())));
+    }
+    if (isTextField(m_link.field()))
+        writeOrReport(this, m_link, text);
+}
+
+void DBEdit::finished() {
+    const Field* f = m_link.field();
+    if (!f || isTextField(f) || !isModified())
+        return;
+    setModified(false);
+    writeOrReport(this, m_link, text());
+}
+
+} // namespace vm

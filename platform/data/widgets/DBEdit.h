@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/data/FieldLink.h"
+
+#include <QLineEdit>
+
+namespace vm {
+
+class DataSource;
+
+// One-line edit of a field. Text fields are written as they are typed and held within the column's GBK byte
+// length; other fields are written when editing ends.
+class DBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DBEdit(QWidget* parent = nullptr);
+    void setDataSource(DataSource* source) { m_link.setDataSource(source); }
+    void setDataField(const QString& name) { m_link.setFieldName(name); }
+    QString dataField() const { return m_link.fieldName(); }
+    FieldLink* link() { return &m_link; }
+
+private:
+    void load();
+    void edited(const QString& text);
+    void finished();
+    int byteLimit() const;
+
+    FieldLink m_link;
+};
+
+} // namespace vm

@@ -1,0 +1,44 @@
+#include "platform/data/widgets/DBMemo.h"
+
+#include "platform/data/Field.h"
+#include "platform/data/widgets/DataControl.h"
+#include "platform/text/Gbk.h"
+
+#include <QTextCursor>
+
+namespace vm {
+
+DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent) {
+    connect(&m_link, &FieldLink::refresh, this, &DBMemo::load);
+    connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::changed);
+}
+
+void DBMemo::load() {
+    const Field* f = m_link.field();
+    const QString text = f ? f->asString() : QString();
+    setReadOnly(f && !m_link.canWrite());
+    if (text == toPlainText())
+        return;
+    m_loading = true;
+    setPlainText(text);
+    m_loading = false;
+}
+
+void DBMemo::changed() {
+    if (m_loading)
+        return;
+    const Field* f = m_link.field();
+    if (!f)
+        return;
+    QString text = toPlainText();
+    if (f->size() > 0 && gbkLength(text) > f->size()) {
+        text = leftGbk(text, f->size());
+        m_loading = true;
+        setPlainText(text);
+        moveCursor(QTextCursor::End);
+        m_loading = false;
+    }
+    writeOrReport(this, m_link, text);
+}
+
+} // namespace vm

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/data/FieldLink.h"
+
+#include <QPlainTextEdit>
+
+namespace vm {
+
+class DataSource;
+
+// Several-line text of a field, written as it is typed and held within the column's GBK byte length.
+class DBMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit DBMemo(QWidget* parent = nullptr);
+    void setDataSource(DataSource* source) { m_link.setDataSource(source); }
+    void setDataField(const QString& name) { m_link.setFieldName(name); }
+    FieldLink* link() { return &m_link; }
+
+private:
+    void load();
+    void changed();
+
+    FieldLink m_link;
+    bool m_loading = false;
+};
+
+} // namespace vm

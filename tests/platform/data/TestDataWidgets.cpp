@@ -1,0 +1,242 @@
+#include "platform/data/Connection.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Dataset.h"
+#include "platform/data/widgets/DBCheckBox.h"
+#include "platform/data/widgets/DBDateEdit.h"
+#include "platform/data/widgets/DBEdit.h"
+#include "platform/data/widgets/DBImage.h"
+#include "platform/data/widgets/DBLabel.h"
+#include "platform/data/widgets/DBLookupComboBox.h"
+#include "platform/data/widgets/DBMemo.h"
+#include "platform/ui/Dialogs.h"
+#include "tests/support/AppFixture.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QTest>
+
+// Typing as a keyboard with an input method does: one key event per character, carrying its text.
+static void typeText(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+// Data-aware controls bound to a contact dataset: they show the current row and write what is typed into it.
+class TestDataWidgets : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void editWritesAndFollowsRow();
+    void editKeepsGbkLimit_data();
+    void editKeepsGbkLimit();
+    void editRefusedValueIsReported();
+    void memoCheckBoxAndLabel();
+    void lookupComboChoosesKey();
+    void dateEditKeepsNull();
+    void imageShowsBlob();
+    void disabledControlsWaitForEnable();
+
+private:
+    std::unique_ptr<vm::test::AppFixture> m_fx;
+    std::unique_ptr<vm::Connection> m_conn;
+    std::unique_ptr<vm::Dataset> m_ds;
+    std::unique_ptr<vm::DataSource> m_source;
+};
+
+void TestDataWidgets::init() {
+    vm::Dialogs::setScripted(true);
+    vm::Dialogs::clearShown();
+    m_fx = std::make_unique<vm::test::AppFixture>();
+    QVERIFY2(m_fx->isValid(), qPrintable(m_fx->error()));
+    QVERIFY(m_fx->exec(QStringLiteral("insert into ContactManInfo (Name, Sex, IsDefault, BirthDay, Remark2) values "
+                                      "('张三', 2, 1, '1980-03-07 00:00:00', 'r1');"
+                                      "insert into ContactManInfo (Name, Sex, IsDefault) values ('李四', 1, 0)")));
+    m_conn = std::make_unique<vm::Connection>();
+    m_conn->setConnectionString(m_fx->connectionString());
+    m_conn->open();
+    m_ds = std::make_unique<vm::Dataset>();
+    m_ds->setConnection(m_conn.get());
+    m_ds->setSql("select * from ContactManInfo order by ContactManID");
+    m_ds->open();
+    m_source = std::make_unique<vm::DataSource>(m_ds.get());
+}
+
+void TestDataWidgets::cleanup() {
+    m_source.reset();
+    m_ds.reset();
+    m_conn.reset();
+    m_fx.reset();
+    vm::Dialogs::setScripted(false);
+}
+
+void TestDataWidgets::editWritesAndFollowsRow() {
+    vm::DBEdit edit;
+    edit.setDataSource(m_source.get());
+    edit.setDataField("Name");
+    QCOMPARE(edit.text(), QStringLiteral("张三"));
+    edit.setFocus();
+    edit.end(false);
+    QTest::keyClicks(&edit, "X");
+    QCOMPARE(m_ds->state(), vm::Dataset::State::Edit);
+    QCOMPARE(m_ds->fieldByName("Name")->asString(), QStringLiteral("张三X"));
+    m_ds->next();
+    QCOMPARE(edit.text(), QStringLiteral("李四"));
+    m_ds->prior();
+    QCOMPARE(edit.text(), QStringLiteral("张三X"));
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    m_ds->post();
+    QVERIFY(!m_ds->fieldByName("Name")->isNull());
+    QCOMPARE(m_ds->fieldByName("Name")->asString(), QString());
+}
+
+void TestDataWidgets::editKeepsGbkLimit_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("ascii") << "123456789012345678901234"
+                           << "12345678901234567890";
+    QTest::newRow("hanzi") << QStringLiteral("一二三四五六七八九十百千") << QStringLiteral("一二三四五六七八九十");
+    QTest::newRow("odd byte left") << QStringLiteral("1一二三四五六七八九十") << QStringLiteral("1一二三四五六七八九");
+}
+
+void TestDataWidgets::editKeepsGbkLimit() {
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    vm::DBEdit edit;
+    edit.setDataSource(m_source.get());
+    edit.setDataField("ZipCode");
+    edit.setFocus();
+    typeText(&edit, typed);
+    QCOMPARE(edit.text(), kept);
+    QCOMPARE(m_ds->fieldByName("ZipCode")->asString(), kept);
+}
+
+void TestDataWidgets::editRefusedValueIsReported() {
+    vm::DBEdit edit;
+    edit.setDataSource(m_source.get());
+    edit.setDataField("Sex");
+    QCOMPARE(edit.text(), QStringLiteral("2"));
+    edit.setFocus();
+    edit.selectAll();
+    QTest::keyClicks(&edit, "abc");
+    QTest::keyClick(&edit, Qt::Key_Return);
+    QCOMPARE(vm::Dialogs::shown().size(), 1);
+    QCOMPARE(vm::Dialogs::shown().first().kind, vm::Dialogs::Kind::Error);
+    QCOMPARE(edit.text(), QStringLiteral("2"));
+    edit.selectAll();
+    QTest::keyClicks(&edit, "1");
+    QTest::keyClick(&edit, Qt::Key_Return);
+    QCOMPARE(m_ds->fieldByName("Sex")->asInteger(), 1);
+}
+
+void TestDataWidgets::memoCheckBoxAndLabel() {
+    vm::DBMemo memo;
+    memo.setDataSource(m_source.get());
+    memo.setDataField("Remark2");
+    vm::DBCheckBox box;
+    box.setDataSource(m_source.get());
+    box.setDataField("IsDefault");
+    vm::DBLabel label;
+    label.setDataSource(m_source.get());
+    label.setDataField("Remark2");
+    QCOMPARE(memo.toPlainText(), QStringLiteral("r1"));
+    QVERIFY(box.isChecked());
+    memo.setFocus();
+    memo.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&memo, "+");
+    QCOMPARE(m_ds->fieldByName("Remark2")->asString(), QStringLiteral("r1+"));
+    QCOMPARE(label.text(), QStringLiteral("r1+"));
+    box.click();
+    QCOMPARE(m_ds->fieldByName("IsDefault")->asInteger(), 0);
+    m_ds->cancel();
+    QVERIFY(box.isChecked());
+    QCOMPARE(memo.toPlainText(), QStringLiteral("r1"));
+    m_ds->next();
+    QVERIFY(!box.isChecked());
+    QVERIFY(memo.toPlainText().isEmpty());
+}
+
+void TestDataWidgets::lookupComboChoosesKey() {
+    vm::Dataset sex;
+    sex.setConnection(m_conn.get());
+    sex.setSql("select * from Sex order by SexID");
+    sex.open();
+    vm::DataSource sexSource(&sex);
+    vm::DBLookupComboBox combo;
+    combo.setDataSource(m_source.get());
+    combo.setDataField("Sex");
+    combo.setListSource(&sexSource);
+    combo.setKeyField("SexID");
+    combo.setListField("SexName");
+    combo.setClearOnEscape(true);
+    QCOMPARE(combo.count(), 2);
+    QCOMPARE(combo.currentText(), QStringLiteral("女"));
+    combo.setFocus();
+    combo.activated(0);
+    QCOMPARE(m_ds->fieldByName("Sex")->asInteger(), 1);
+    QTest::keyClick(&combo, Qt::Key_Escape);
+    QVERIFY(m_ds->fieldByName("Sex")->isNull());
+    QCOMPARE(combo.currentIndex(), -1);
+    m_ds->cancel();
+    QCOMPARE(combo.currentText(), QStringLiteral("女"));
+}
+
+void TestDataWidgets::dateEditKeepsNull() {
+    vm::DBDateEdit date;
+    date.setDataSource(m_source.get());
+    date.setDataField("BirthDay");
+    QCOMPARE(date.date(), QDate(1980, 3, 7));
+    m_ds->next();
+    QVERIFY(date.isNull());
+    QCOMPARE(date.text().trimmed(), QString());
+    date.setDate(QDate(1990, 1, 2));
+    QCOMPARE(m_ds->fieldByName("BirthDay")->asDate(), QDate(1990, 1, 2));
+    date.setFocus();
+    QTest::keyClick(&date, Qt::Key_Delete);
+    QVERIFY(m_ds->fieldByName("BirthDay")->isNull());
+    m_ds->post();
+    QVERIFY(date.isNull());
+}
+
+void TestDataWidgets::imageShowsBlob() {
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    vm::Dataset pic;
+    pic.setConnection(m_conn.get());
+    pic.setSql("Select * from Pic Where ContactManID= 1");
+    pic.open();
+    vm::DataSource picSource(&pic);
+    vm::DBImage view;
+    view.resize(100, 100);
+    view.setDataSource(&picSource);
+    view.setDataField("Picture");
+    QVERIFY(view.picture().isNull());
+    pic.append();
+    pic.fieldByName("ContactManID")->setValue(1);
+    pic.fieldByName("Picture")->setValue(png);
+    pic.post();
+    QCOMPARE(view.picture().size(), QSize(40, 20));
+}
+
+void TestDataWidgets::disabledControlsWaitForEnable() {
+    vm::DBEdit edit;
+    edit.setDataSource(m_source.get());
+    edit.setDataField("Name");
+    m_ds->disableControls();
+    m_ds->next();
+    QCOMPARE(edit.text(), QStringLiteral("张三"));
+    m_ds->enableControls();
+    QCOMPARE(edit.text(), QStringLiteral("李四"));
+}
+
+QTEST_MAIN(TestDataWidgets)
+#include "TestDataWidgets.moc"
