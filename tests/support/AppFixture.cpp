@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUuid>
 
 namespace vm::test {
@@ -57,6 +59,20 @@ QSqlDatabase AppFixture::database() const {
 
 bool AppFixture::exec(const QString& statements) {
     return runSqliteScript(database(), statements.toUtf8(), &m_error);
+}
+
+QString AppFixture::dump(const QString& sql) const {
+    QSqlQuery q(database());
+    if (!q.exec(sql))
+        return QStringLiteral("error: ") + q.lastError().text();
+    QStringList rows;
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+        rows << cells.join(QLatin1Char(':'));
+    }
+    return rows.join(QLatin1Char('|'));
 }
 
 QByteArray AppFixture::schemaScript() {

@@ -14,6 +14,8 @@ namespace vm::test {
 //   fx.connectionString()                       // "Provider=SQLite;Data Source=<databasePath()>"
 //   QSqlDatabase db = fx.database();            // an open QSQLITE connection to it, GBK collation registered
 //   fx.exec("insert into ...")                  // runs statements on that connection; false on error (see error())
+//   fx.dump("select a, b from T")               // the rows as text: "1:x|2:<null>" (cells ":", rows "|"),
+//                                               // "error: <text>" when the statement fails
 //
 // Everything is removed when the fixture is destroyed. Each fixture's connection has a name of its own, so several
 // fixtures may live at once; drop copies of database() before the fixture goes.
@@ -34,6 +36,8 @@ public:
 
     // Runs one or more statements separated by ";" on database().
     bool exec(const QString& statements);
+    // The rows of a query as one text, NULL shown as "<null>".
+    QString dump(const QString& sql) const;
 
     // The text of sql/sqlite.sql.
     static QByteArray schemaScript();

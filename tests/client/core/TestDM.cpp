@@ -5,8 +5,6 @@
 #include "tests/support/AppFixture.h"
 
 #include <QComboBox>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 
 // The data module's preparation of a database and its parameters, on real SQLite files.
@@ -29,7 +27,7 @@ private slots:
     void fillComboFromTable();
 
 private:
-    QString dump(const QString& sql);
+    QString dump(const QString& sql) const { return m_fx->dump(sql); }
     QStringList columns(const QString& table);
     std::unique_ptr<vm::test::AppFixture> m_fx;
     std::unique_ptr<client::TDM_Main> m_dm;
@@ -46,20 +44,6 @@ void TestDM::init() {
 void TestDM::cleanup() {
     m_dm.reset();
     m_fx.reset();
-}
-
-QString TestDM::dump(const QString& sql) {
-    QSqlQuery q(m_fx->database());
-    if (!q.exec(sql))
-        return QStringLiteral("error");
-    QStringList rows;
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-        rows << cells.join(QLatin1Char(':'));
-    }
-    return rows.join(QLatin1Char('|'));
 }
 
 QStringList TestDM::columns(const QString& table) {
@@ -217,7 +201,11 @@ void TestDM::getSysParam() {
     if (!setup.isEmpty())
         QVERIFY(m_fx->exec(setup));
     QCOMPARE(m_dm->GetSysParam(name, defaultValue), result);
-    QCOMPARE(dump("select ParamName, ParamValue from SysParam"), rowsAfter);
+    const QString rows = dump("select ParamName, ParamValue from SysParam");
+    if (rowsAfter == QLatin1String("error"))
+        QVERIFY2(rows.startsWith("error: "), qPrintable(rows));
+    else
+        QCOMPARE(rows, rowsAfter);
 }
 
 void TestDM::setSysParam() {

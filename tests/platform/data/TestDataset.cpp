@@ -5,8 +5,6 @@
 #include "tests/support/AppFixture.h"
 
 #include <QSignalSpy>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 
 #include <functional>
@@ -35,7 +33,7 @@ private slots:
     void memData();
 
 private:
-    QString dump(const QString& sql);
+    QString dump(const QString& sql) const { return m_fx->dump(sql); }
     std::unique_ptr<vm::test::AppFixture> m_fx;
     std::unique_ptr<vm::Connection> m_conn;
 };
@@ -54,20 +52,6 @@ void TestDataset::init() {
 void TestDataset::cleanup() {
     m_conn.reset();
     m_fx.reset();
-}
-
-QString TestDataset::dump(const QString& sql) {
-    QSqlQuery q(m_fx->database());
-    if (!q.exec(sql))
-        return QStringLiteral("error");
-    QStringList rows;
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-        rows << cells.join(QLatin1Char(':'));
-    }
-    return rows.join(QLatin1Char('|'));
 }
 
 void TestDataset::editing_data() {
