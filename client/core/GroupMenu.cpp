@@ -1,11 +1,9 @@
 #include "client/core/GroupMenu.h"
 
-#include "client/core/GroupTree.h"
+#include "platform/data/Dataset.h"
 
 #include <QMenu>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace client {
 
@@ -16,16 +14,15 @@ struct MenuGroup {
     QString name;
 };
 
-QList<MenuGroup> childrenOf(const QSqlDatabase& db, const QString& sql) {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(sql)) {
-        throw GroupError(query.lastError().text());
-    }
+QList<MenuGroup> childrenOf(vm::Connection& connection, const QString& sql) {
+    vm::Dataset query;
+    query.setConnection(&connection);
+    query.setSql(sql);
+    query.open();
     QList<MenuGroup> rows;
-    while (query.next()) {
-        rows.append(
-            {query.value(QStringLiteral("GroupID")).toInt(), query.value(QStringLiteral("GroupName")).toString()});
+    for (query.first(); !query.eof(); query.next()) {
+        rows.append({query.fieldByName(QStringLiteral("GroupID"))->asInteger(),
+                     query.fieldByName(QStringLiteral("GroupName"))->asString()});
     }
     return rows;
 }
@@ -39,15 +36,15 @@ QAction* addEntry(QMenu* menu, const QString& caption, const QString& hint, int 
     return action;
 }
 
-void addGroups(QMenu* menu, const QSqlDatabase& db, const QList<MenuGroup>& groups,
+void addGroups(QMenu* menu, vm::Connection& connection, const QList<MenuGroup>& groups,
                const std::function<void(QAction*)>& chosen, QSet<int>& placed);
 
 // One level below the group; a group with subgroups becomes a submenu ending with its own "父节点(" entry.
-void AddGroupSubmenu(QMenu* menu, const QSqlDatabase& db, const MenuGroup& group,
+void AddGroupSubmenu(QMenu* menu, vm::Connection& connection, const MenuGroup& group,
                      const std::function<void(QAction*)>& chosen, QSet<int>& placed) {
     QList<MenuGroup> children =
-        childrenOf(db, QStringLiteral("select * from ContactGroup Where ParentGroupID= ") +
-                           QString::number(group.groupId) + QStringLiteral(" Order By SortNum "));
+        childrenOf(connection, QStringLiteral("select * from ContactGroup Where ParentGroupID= ") +
+                                   QString::number(group.groupId) + QStringLiteral(" Order By SortNum "));
     children.removeIf([&](const MenuGroup& child) { return placed.contains(child.groupId); });
     if (children.isEmpty()) {
         addEntry(menu, group.name, group.name, group.groupId, chosen);
@@ -56,17 +53,17 @@ void AddGroupSubmenu(QMenu* menu, const QSqlDatabase& db, const MenuGroup& group
     QMenu* submenu = menu->addMenu(group.name);
     submenu->menuAction()->setStatusTip(group.name);
     submenu->menuAction()->setData(group.groupId);
-    addGroups(submenu, db, children, chosen, placed);
+    addGroups(submenu, connection, children, chosen, placed);
     addEntry(submenu, QStringLiteral("父节点(") + group.name + QLatin1Char(')'), group.name, group.groupId, chosen);
 }
 
-void addGroups(QMenu* menu, const QSqlDatabase& db, const QList<MenuGroup>& groups,
+void addGroups(QMenu* menu, vm::Connection& connection, const QList<MenuGroup>& groups,
                const std::function<void(QAction*)>& chosen, QSet<int>& placed) {
     for (const MenuGroup& group : groups) {
         placed.insert(group.groupId);
     }
     for (const MenuGroup& group : groups) {
-        AddGroupSubmenu(menu, db, group, chosen, placed);
+        AddGroupSubmenu(menu, connection, group, chosen, placed);
     }
 }
 
@@ -88,12 +85,14 @@ void ClearMenuItems(QMenu* menu) {
     }
 }
 
-void BuildGroupMenu(QMenu* menu, const QSqlDatabase& db, bool groupMenu, const std::function<void(QAction*)>& chosen) {
+void BuildGroupMenu(QMenu* menu, vm::Connection& connection, bool groupMenu,
+                    const std::function<void(QAction*)>& chosen) {
     ClearMenuItems(menu);
     QSet<int> placed;
-    addGroups(menu, db,
-              childrenOf(db, QStringLiteral("select * from ContactGroup Where ParentGroupID=0 Order By SortNum ")),
-              chosen, placed);
+    addGroups(
+        menu, connection,
+        childrenOf(connection, QStringLiteral("select * from ContactGroup Where ParentGroupID=0 Order By SortNum ")),
+        chosen, placed);
     if (groupMenu) {
         addEntry(menu, QStringLiteral("根节点"), QStringLiteral("根节点"), 0, chosen);
     }

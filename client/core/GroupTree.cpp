@@ -1,8 +1,11 @@
 #include "client/core/GroupTree.h"
 
+#include "platform/data/Connection.h"
+#include "platform/data/Dataset.h"
+#include "platform/data/DbError.h"
+
 #include <QSet>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <functional>
@@ -16,52 +19,42 @@ struct GroupRow {
     QString name;
 };
 
-QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        throw GroupError(query.lastError().text());
-    }
-    for (const QVariant& value : values) {
-        query.addBindValue(value);
-    }
-    if (!query.exec()) {
-        throw GroupError(query.lastError().text());
-    }
-    return query;
-}
-
-QList<GroupRow> childGroups(const QSqlDatabase& db, const QString& sql) {
-    QSqlQuery query = run(db, sql);
+// Rows of a query of its own, read and freed at once.
+QList<GroupRow> childGroups(vm::Connection& connection, const QString& sql) {
+    vm::Dataset query;
+    query.setConnection(&connection);
+    query.setSql(sql);
+    query.open();
     QList<GroupRow> rows;
-    while (query.next()) {
-        rows.append(
-            {query.value(QStringLiteral("GroupID")).toInt(), query.value(QStringLiteral("GroupName")).toString()});
+    for (query.first(); !query.eof(); query.next()) {
+        rows.append({query.fieldByName(QStringLiteral("GroupID"))->asInteger(),
+                     query.fieldByName(QStringLiteral("GroupName"))->asString()});
     }
     return rows;
 }
 
-QList<int> childIds(const QSqlDatabase& db, int groupId) {
-    QSqlQuery query =
-        run(db, QStringLiteral("Select * from ContactGroup Where ParentGroupID = ") + QString::number(groupId));
-    QList<int> ids;
-    while (query.next()) {
-        ids.append(query.value(QStringLiteral("GroupID")).toInt());
-    }
-    return ids;
+// The first column of the first row, or null.
+QVariant firstValue(vm::Connection& connection, const QString& sql, const QVariant& parameter) {
+    vm::Dataset query;
+    query.setConnection(&connection);
+    query.setSql(sql);
+    query.setParameter(QStringLiteral("ID"), parameter);
+    query.open();
+    return query.isEmpty() ? QVariant() : query.field(0)->value();
 }
 
-void addChildGroups(QTreeWidget* tree, QTreeWidgetItem* node, int groupId, const QSqlDatabase& db, const QIcon& icon,
-                    QSet<int>& placed) {
-    const QList<GroupRow> rows = childGroups(db, QStringLiteral("Select * from ContactGroup Where ParentGroupID=") +
-                                                     QString::number(groupId) + QStringLiteral(" Order By SortNum "));
+void addChildGroups(QTreeWidget* tree, QTreeWidgetItem* node, int groupId, vm::Connection& connection,
+                    const QIcon& icon, QSet<int>& placed) {
+    const QList<GroupRow> rows =
+        childGroups(connection, QStringLiteral("Select * from ContactGroup Where ParentGroupID=") +
+                                    QString::number(groupId) + QStringLiteral(" Order By SortNum "));
     for (const GroupRow& row : rows) {
         if (placed.contains(row.groupId)) {
             continue;
         }
         placed.insert(row.groupId);
         QTreeWidgetItem* child = AddGroupNode(tree, node, row.groupId, row.name, icon);
-        addChildGroups(tree, child, row.groupId, db, icon, placed);
+        addChildGroups(tree, child, row.groupId, connection, icon, placed);
     }
 }
 
@@ -131,18 +124,18 @@ QTreeWidgetItem* AddGroupNode(QTreeWidget* tree, QTreeWidgetItem* parent, int gr
     return node;
 }
 
-void FillGroupTree(QTreeWidget* tree, const QSqlDatabase& db, const QIcon& icon) {
+void FillGroupTree(QTreeWidget* tree, vm::Connection& connection, const QIcon& icon) {
     tree->clear();
     tree->setUpdatesEnabled(false);
     QSet<int> placed;
     QTreeWidgetItem* lastRoot = nullptr;
     try {
-        const QList<GroupRow> roots =
-            childGroups(db, QStringLiteral("Select * from ContactGroup Where ParentGroupID=0 Order By SortNum "));
+        const QList<GroupRow> roots = childGroups(
+            connection, QStringLiteral("Select * from ContactGroup Where ParentGroupID=0 Order By SortNum "));
         for (const GroupRow& row : roots) {
             placed.insert(row.groupId);
             lastRoot = AddGroupNode(tree, nullptr, row.groupId, row.name, icon);
-            addChildGroups(tree, lastRoot, row.groupId, db, icon, placed);
+            addChildGroups(tree, lastRoot, row.groupId, connection, icon, placed);
         }
     } catch (...) {
         tree->setUpdatesEnabled(true);
@@ -154,12 +147,15 @@ void FillGroupTree(QTreeWidget* tree, const QSqlDatabase& db, const QIcon& icon)
     tree->setUpdatesEnabled(true);
 }
 
-QList<int> DescendantGroupIDs(const QSqlDatabase& db, int groupId) {
+QList<int> DescendantGroupIDs(vm::Connection& connection, int groupId) {
     QList<int> result;
     QSet<int> seen{groupId};
     // Depth first: a child, then all of its descendants, then the next child.
     std::function<void(int)> walk = [&](int id) {
-        for (int child : childIds(db, id)) {
+        const QList<GroupRow> children = childGroups(
+            connection, QStringLiteral("Select * from ContactGroup Where ParentGroupID = ") + QString::number(id));
+        for (const GroupRow& row : children) {
+            const int child = row.groupId;
             if (seen.contains(child)) {
                 continue;
             }
@@ -172,8 +168,8 @@ QList<int> DescendantGroupIDs(const QSqlDatabase& db, int groupId) {
     return result;
 }
 
-QString CollectDescendantGroupIDs(const QSqlDatabase& db, int groupId) {
-    const QList<int> ids = DescendantGroupIDs(db, groupId);
+QString CollectDescendantGroupIDs(vm::Connection& connection, int groupId) {
+    const QList<int> ids = DescendantGroupIDs(connection, groupId);
     if (ids.isEmpty()) {
         return QString();
     }
@@ -184,88 +180,89 @@ QString CollectDescendantGroupIDs(const QSqlDatabase& db, int groupId) {
     return text;
 }
 
-bool IsMoveRefused(const QSqlDatabase& db, int groupId, int target) {
+bool IsMoveRefused(vm::Connection& connection, int groupId, int target) {
     QSet<int> seen;
     for (int id = target; id != 0;) {
         if (id == groupId || seen.contains(id)) {
             return true;
         }
         seen.insert(id);
-        QSqlQuery query = run(db, QStringLiteral("Select ParentGroupID from ContactGroup Where GroupID = ?"), {id});
-        if (!query.next()) {
+        const QVariant parent =
+            firstValue(connection, QStringLiteral("Select ParentGroupID from ContactGroup Where GroupID = :ID"), id);
+        if (!parent.isValid()) {
             return true;
         }
-        id = query.value(0).toInt();
+        id = parent.toInt();
     }
     return false;
 }
 
-int AddGroup(const QSqlDatabase& db, const QString& name, int parentGroupId) {
-    QSqlQuery insert = run(db, QStringLiteral("Insert into ContactGroup (GroupName, ParentGroupID) values (?, ?)"),
-                           {name, parentGroupId});
-    const QVariant key = insert.lastInsertId();
-    if (!key.isValid()) {
-        throw GroupError(QStringLiteral("新分组的编号无法读出"));
-    }
+int AddGroup(vm::Connection& connection, const QString& name, int parentGroupId) {
+    const QVariant key = connection.insertReturningKey(
+        QStringLiteral("Insert into ContactGroup (GroupName, ParentGroupID) values (?, ?)"),
+        {{QString(), name}, {QString(), parentGroupId}});
     const int groupId = key.toInt();
-    run(db, QStringLiteral("Update ContactGroup Set SortNum = ? Where GroupID = ?"), {groupId, groupId});
+    connection.execute(QStringLiteral("Update ContactGroup Set SortNum = ? Where GroupID = ?"),
+                       {{QString(), groupId}, {QString(), groupId}});
     return groupId;
 }
 
-bool RenameGroup(const QSqlDatabase& db, int groupId, const QString& name) {
-    QSqlQuery query =
-        run(db, QStringLiteral("Update ContactGroup Set GroupName = ? Where GroupID = ?"), {name, groupId});
-    return query.numRowsAffected() > 0;
+bool RenameGroup(vm::Connection& connection, int groupId, const QString& name) {
+    return connection.execute(QStringLiteral("Update ContactGroup Set GroupName = ? Where GroupID = ?"),
+                              {{QString(), name}, {QString(), groupId}}) > 0;
 }
 
-void SwapGroupOrder(const QSqlDatabase& db, int first, int second) {
+void SwapGroupOrder(vm::Connection& connection, int first, int second) {
     auto sortNum = [&](int id) {
-        QSqlQuery query = run(db, QStringLiteral("Select SortNum from ContactGroup Where GroupID = ?"), {id});
-        return query.next() ? query.value(0).toInt() : 0;
+        return firstValue(connection, QStringLiteral("Select SortNum from ContactGroup Where GroupID = :ID"), id)
+            .toInt();
     };
     const int firstSort = sortNum(first);
     const int secondSort = sortNum(second);
-    run(db, QStringLiteral("Update ContactGroup Set SortNum = ? Where GroupID = ?"), {firstSort, second});
-    run(db, QStringLiteral("Update ContactGroup Set SortNum = ? Where GroupID = ?"), {secondSort, first});
+    const QString update = QStringLiteral("Update ContactGroup Set SortNum = ? Where GroupID = ?");
+    connection.execute(update, {{QString(), firstSort}, {QString(), second}});
+    connection.execute(update, {{QString(), secondSort}, {QString(), first}});
 }
 
-bool MoveGroupUnder(const QSqlDatabase& db, int groupId, int target) {
-    if (IsMoveRefused(db, groupId, target)) {
+bool MoveGroupUnder(vm::Connection& connection, int groupId, int target) {
+    if (IsMoveRefused(connection, groupId, target)) {
         return false;
     }
-    run(db, QStringLiteral("Update ContactGroup Set ParentGroupID = ? Where GroupID = ?"), {target, groupId});
+    connection.execute(QStringLiteral("Update ContactGroup Set ParentGroupID = ? Where GroupID = ?"),
+                       {{QString(), target}, {QString(), groupId}});
     return true;
 }
 
-void DeleteGroup(const QSqlDatabase& db, int groupId) {
-    QList<int> ids = DescendantGroupIDs(db, groupId);
+void DeleteGroup(vm::Connection& connection, int groupId) {
+    QList<int> ids = DescendantGroupIDs(connection, groupId);
     ids.prepend(groupId);
-    QSqlDatabase connection = db;
-    const bool inTransaction = connection.transaction();
+    QSqlDatabase db = connection.database();
+    const bool inTransaction = db.transaction();
     try {
         for (int id : ids) {
-            run(db, QStringLiteral("Delete From ContactManInfo Where GroupID = ") + QString::number(id));
-            run(db, QStringLiteral("Delete From ContactGroup Where GroupID = ") + QString::number(id));
+            connection.execute(QStringLiteral("Delete From ContactManInfo Where GroupID = ") + QString::number(id));
+            connection.execute(QStringLiteral("Delete From ContactGroup Where GroupID = ") + QString::number(id));
         }
     } catch (...) {
         if (inTransaction) {
-            connection.rollback();
+            db.rollback();
         }
         throw;
     }
-    if (inTransaction && !connection.commit()) {
-        throw GroupError(connection.lastError().text());
+    if (inTransaction && !db.commit()) {
+        throw vm::DbError(db.lastError().text());
     }
 }
 
-bool CreateDefaultGroups(const QSqlDatabase& db) {
-    if (run(db, QStringLiteral("Select * from ContactGroup ")).next()) {
+bool CreateDefaultGroups(vm::Connection& connection) {
+    if (!childGroups(connection, QStringLiteral("Select * from ContactGroup ")).isEmpty()) {
         return false;
     }
     for (const QString& name : {QStringLiteral("我的家人"), QStringLiteral("我的同学"), QStringLiteral("我的同事")}) {
-        run(db, QStringLiteral("Insert into ContactGroup (GroupName, ParentGroupID) values (?, 0)"), {name});
+        connection.execute(QStringLiteral("Insert into ContactGroup (GroupName, ParentGroupID) values (?, 0)"),
+                           {{QString(), name}});
     }
-    run(db, QStringLiteral("Update ContactGroup Set SortNum=GroupID "));
+    connection.execute(QStringLiteral("Update ContactGroup Set SortNum=GroupID "));
     return true;
 }
 

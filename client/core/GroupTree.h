@@ -2,10 +2,11 @@
 
 #include <QIcon>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 
-#include <stdexcept>
+namespace vm {
+class Connection;
+}
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -28,43 +29,34 @@ QTreeWidgetItem* AddGroupNode(QTreeWidget* tree, QTreeWidgetItem* parent, int gr
 
 // Rebuilds the tree from ContactGroup: roots and then each node's children in SortNum order, the last root
 // expanded. Selects nothing and leaves the tree's signals alone; the callers decide both.
-void FillGroupTree(QTreeWidget* tree, const QSqlDatabase& db, const QIcon& icon = QIcon());
+void FillGroupTree(QTreeWidget* tree, vm::Connection& connection, const QIcon& icon = QIcon());
 
 // ",7,9,8," for the groups below groupId in depth-first order, "" when it has none. A parent chain that loops
 // (another client can write one) is walked once, so the walk always ends.
-QString CollectDescendantGroupIDs(const QSqlDatabase& db, int groupId);
-QList<int> DescendantGroupIDs(const QSqlDatabase& db, int groupId);
+QString CollectDescendantGroupIDs(vm::Connection& connection, int groupId);
+QList<int> DescendantGroupIDs(vm::Connection& connection, int groupId);
 
 // True when target is the group itself, lies below it, or its parent chain loops or ends at a missing group:
 // moving the group there would cut it off from the roots.
-bool IsMoveRefused(const QSqlDatabase& db, int groupId, int target);
+bool IsMoveRefused(vm::Connection& connection, int groupId, int target);
 
 // The group commands. Values are bound; a new group gets its own GroupID as SortNum. Database errors throw
-// GroupError.
-int AddGroup(const QSqlDatabase& db, const QString& name, int parentGroupId);
-bool RenameGroup(const QSqlDatabase& db, int groupId, const QString& name);
-void SwapGroupOrder(const QSqlDatabase& db, int first, int second);
+// vm::DbError.
+int AddGroup(vm::Connection& connection, const QString& name, int parentGroupId);
+bool RenameGroup(vm::Connection& connection, int groupId, const QString& name);
+void SwapGroupOrder(vm::Connection& connection, int first, int second);
 // Sets ParentGroupID unless the move is refused; SortNum stays.
-bool MoveGroupUnder(const QSqlDatabase& db, int groupId, int target);
+bool MoveGroupUnder(vm::Connection& connection, int groupId, int target);
 // Deletes the group, every group below it in the table (also those the tree does not show yet) and the contacts
 // of all of them, so no group or contact is left without its parent.
-void DeleteGroup(const QSqlDatabase& db, int groupId);
+void DeleteGroup(vm::Connection& connection, int groupId);
 // On an empty ContactGroup adds "我的家人", "我的同学", "我的同事" as roots ordered by their GroupID; true when
 // it did.
-bool CreateDefaultGroups(const QSqlDatabase& db);
+bool CreateDefaultGroups(vm::Connection& connection);
 
 // Moves the node to stand just before sibling (same parent), keeping the expanded state of its subtree.
 void MoveNodeBefore(QTreeWidgetItem* node, QTreeWidgetItem* sibling);
 // Moves the node to be the last child of parent, or the last root when parent is null.
 void MoveNodeUnder(QTreeWidget* tree, QTreeWidgetItem* node, QTreeWidgetItem* parent);
-
-class GroupError : public std::runtime_error {
-public:
-    explicit GroupError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 } // namespace client

@@ -1,6 +1,7 @@
 #include "client/core/U_SelectGroup.h"
 
 #include "client/core/GroupTree.h"
+#include "client/core/U_Common.h"
 
 #include <QGridLayout>
 #include <QPlainTextEdit>
@@ -10,7 +11,7 @@
 
 namespace client {
 
-TFm_SelectGroup::TFm_SelectGroup(const QSqlDatabase& db, QWidget* parent) : QDialog(parent) {
+TFm_SelectGroup::TFm_SelectGroup(vm::Connection& connection, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Fm_SelectGroup"));
     setWindowTitle(QStringLiteral("选择分组"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -29,8 +30,9 @@ TFm_SelectGroup::TFm_SelectGroup(const QSqlDatabase& db, QWidget* parent) : QDia
     buttons->addStretch();
     layout->addLayout(buttons, 0, 1);
     layout->addWidget(Memo1, 1, 0, 1, 2);
+    ApplyFontSize(this);
 
-    FillGroupTree(TVGroup, db);
+    FillGroupTree(TVGroup, connection);
     if (TVGroup->topLevelItemCount() > 0) {
         TVGroup->setCurrentItem(TVGroup->topLevelItem(0));
     }
@@ -81,8 +83,8 @@ void TFm_SelectGroup::BtnCancelClick() {
     reject();
 }
 
-int SelectGroup(const QSqlDatabase& db) {
-    TFm_SelectGroup dialog(db);
+int SelectGroup(vm::Connection& connection) {
+    TFm_SelectGroup dialog(connection);
     dialog.exec();
     return dialog.SelectedGroupID();
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDialog>
-#include <QSqlDatabase>
+
+namespace vm {
+class Connection;
+}
 
 class QPlainTextEdit;
 class QPushButton;
@@ -13,7 +16,7 @@ namespace client {
 class TFm_SelectGroup : public QDialog {
     Q_OBJECT
 public:
-    explicit TFm_SelectGroup(const QSqlDatabase& db, QWidget* parent = nullptr);
+    explicit TFm_SelectGroup(vm::Connection& connection, QWidget* parent = nullptr);
 
     // The chosen GroupID; 0 when none was chosen.
     int SelectedGroupID() const { return m_result; }
@@ -36,6 +39,6 @@ private:
 };
 
 // Shows the picker modally; the chosen GroupID, or 0.
-int SelectGroup(const QSqlDatabase& db);
+int SelectGroup(vm::Connection& connection);
 
 } // namespace client

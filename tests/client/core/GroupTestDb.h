@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/Connection.h"
 #include "tests/support/AppFixture.h"
 
 #include <QSqlDatabase>
@@ -11,9 +12,14 @@
 // The test fixture's database with helpers to fill and read the group and contact tables.
 class GroupTestDb {
 public:
-    GroupTestDb() { QVERIFY2(m_fixture.isValid(), qPrintable(m_fixture.error())); }
+    GroupTestDb() {
+        QVERIFY2(m_fixture.isValid(), qPrintable(m_fixture.error()));
+        m_connection.setConnectionString(m_fixture.connectionString());
+        m_connection.open();
+    }
 
-    QSqlDatabase db() const { return m_fixture.database(); }
+    vm::Connection& connection() { return m_connection; }
+    QSqlDatabase db() const { return m_connection.database(); }
     const vm::test::AppFixture& fixture() const { return m_fixture; }
 
     void exec(const char* sql, const QVariantList& values = {}) {
@@ -58,4 +64,5 @@ public:
 
 private:
     vm::test::AppFixture m_fixture;
+    vm::Connection m_connection;
 };

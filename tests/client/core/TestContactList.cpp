@@ -65,7 +65,7 @@ private Q_SLOTS:
         for (const char* row : {"i9", "g7", "h8", "e5", "f6"}) {
             t.contact(QString::fromLatin1(row), row[1] - '0');
         }
-        const QString descendants = displayAll ? CollectDescendantGroupIDs(t.db(), group) : QString();
+        const QString descendants = displayAll ? CollectDescendantGroupIDs(t.connection(), group) : QString();
         const QString sql = GroupContactsStatement(group, displayAll, descendants, 1);
         QCOMPARE(sql, statement);
         QSqlQuery query(sql, t.db());

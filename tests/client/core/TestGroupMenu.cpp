@@ -60,8 +60,8 @@ private Q_SLOTS:
         QMenu menu;
         QList<QPair<int, QString>> chosen;
         auto record = [&](QAction* action) { chosen.append({action->data().toInt(), action->statusTip()}); };
-        BuildGroupMenu(&menu, t.db(), groupMenu, record);
-        BuildGroupMenu(&menu, t.db(), groupMenu, record); // a rebuild replaces the entries
+        BuildGroupMenu(&menu, t.connection(), groupMenu, record);
+        BuildGroupMenu(&menu, t.connection(), groupMenu, record); // a rebuild replaces the entries
         QCOMPARE(dumpMenu(&menu), expected);
 
         findEntry(&menu, QStringLiteral("父节点(A1)"))->trigger();
@@ -77,7 +77,7 @@ private Q_SLOTS:
         t.group(1, "A", 0, 1);
         t.group(2, "A1", 1, 1);
         QMenu menu;
-        BuildGroupMenu(&menu, t.db(), true, [](QAction*) {});
+        BuildGroupMenu(&menu, t.connection(), true, [](QAction*) {});
         QPointer<QMenu> submenu = menu.actions().first()->menu();
         QVERIFY(submenu);
         ClearMenuItems(&menu);

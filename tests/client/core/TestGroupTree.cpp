@@ -53,7 +53,7 @@ private Q_SLOTS:
         t.group(21, "L2", 20, 1);
         t.group(22, "Self", 22, 1);
         QTreeWidget tree;
-        FillGroupTree(&tree, t.db());
+        FillGroupTree(&tree, t.connection());
         QCOMPARE(dumpTree(tree), QStringLiteral("B C A+(A1(A1x) A2)"));
         QCOMPARE(tree.currentItem(), nullptr);
         QCOMPARE(NodeGroupID(FindGroupNode(&tree, 6)), 6);
@@ -61,14 +61,14 @@ private Q_SLOTS:
 
         // a rebuild replaces every node
         t.exec("Delete From ContactGroup Where GroupID = 1");
-        FillGroupTree(&tree, t.db());
+        FillGroupTree(&tree, t.connection());
         QCOMPARE(dumpTree(tree), QStringLiteral("B C+"));
     }
 
     void emptyTableGivesEmptyTree() {
         GroupTestDb t;
         QTreeWidget tree;
-        FillGroupTree(&tree, t.db());
+        FillGroupTree(&tree, t.connection());
         QCOMPARE(tree.topLevelItemCount(), 0);
     }
 
@@ -92,42 +92,42 @@ private Q_SLOTS:
             const QStringList parts = row.split(QLatin1Char(':'));
             t.group(parts[0].toInt(), QStringLiteral("G") + parts[0], parts[1].toInt(), nextId++);
         }
-        QCOMPARE(CollectDescendantGroupIDs(t.db(), group), expected);
+        QCOMPARE(CollectDescendantGroupIDs(t.connection(), group), expected);
     }
 
     void commandsChangeTheTable() {
         GroupTestDb t;
-        const int family = AddGroup(t.db(), QStringLiteral("家人"), 0);
-        const int friends = AddGroup(t.db(), QString(), 0); // an empty name is accepted
-        const int cousins = AddGroup(t.db(), QStringLiteral("表亲"), family);
+        const int family = AddGroup(t.connection(), QStringLiteral("家人"), 0);
+        const int friends = AddGroup(t.connection(), QString(), 0); // an empty name is accepted
+        const int cousins = AddGroup(t.connection(), QStringLiteral("表亲"), family);
         QCOMPARE(t.groups(),
                  QStringLiteral("%1:家人:0:%1 %2::0:%2 %3:表亲:%1:%3").arg(family).arg(friends).arg(cousins));
 
-        QVERIFY(RenameGroup(t.db(), friends, QStringLiteral("朋友")));
-        QVERIFY(!RenameGroup(t.db(), 999, QStringLiteral("无")));
+        QVERIFY(RenameGroup(t.connection(), friends, QStringLiteral("朋友")));
+        QVERIFY(!RenameGroup(t.connection(), 999, QStringLiteral("无")));
         QCOMPARE(t.groups(),
                  QStringLiteral("%1:家人:0:%1 %2:朋友:0:%2 %3:表亲:%1:%3").arg(family).arg(friends).arg(cousins));
 
-        SwapGroupOrder(t.db(), family, friends);
+        SwapGroupOrder(t.connection(), family, friends);
         QCOMPARE(t.groups(),
                  QStringLiteral("%1:家人:0:%2 %2:朋友:0:%1 %3:表亲:%1:%3").arg(family).arg(friends).arg(cousins));
 
-        QVERIFY(MoveGroupUnder(t.db(), family, friends)); // SortNum stays
+        QVERIFY(MoveGroupUnder(t.connection(), family, friends)); // SortNum stays
         QCOMPARE(t.groups(),
                  QStringLiteral("%1:家人:%2:%2 %2:朋友:0:%1 %3:表亲:%1:%3").arg(family).arg(friends).arg(cousins));
-        QVERIFY(MoveGroupUnder(t.db(), family, 0));
+        QVERIFY(MoveGroupUnder(t.connection(), family, 0));
         QCOMPARE(t.groups(),
                  QStringLiteral("%1:家人:0:%2 %2:朋友:0:%1 %3:表亲:%1:%3").arg(family).arg(friends).arg(cousins));
 
         QTreeWidget tree;
-        FillGroupTree(&tree, t.db());
+        FillGroupTree(&tree, t.connection());
         QCOMPARE(dumpTree(tree), QStringLiteral("朋友 家人+(表亲)"));
     }
 
     void swapWithMissingGroupTakesZero() {
         GroupTestDb t;
         t.group(1, "A", 0, 7);
-        SwapGroupOrder(t.db(), 1, 99);
+        SwapGroupOrder(t.connection(), 1, 99);
         QCOMPARE(t.groups(), QStringLiteral("1:A:0:0"));
     }
 
@@ -160,8 +160,8 @@ private Q_SLOTS:
         t.group(7, "7", 6, 7);
         t.group(8, "8", 50, 8);
         const QString before = t.groups();
-        QCOMPARE(IsMoveRefused(t.db(), group, target), refused);
-        QCOMPARE(MoveGroupUnder(t.db(), group, target), !refused);
+        QCOMPARE(IsMoveRefused(t.connection(), group, target), refused);
+        QCOMPARE(MoveGroupUnder(t.connection(), group, target), !refused);
         if (refused) {
             QCOMPARE(t.groups(), before);
         } else {
@@ -180,23 +180,23 @@ private Q_SLOTS:
         t.contact(QStringLiteral("b1"), 2);
         t.contact(QStringLiteral("a2"), 1);
         QTreeWidget tree;
-        FillGroupTree(&tree, t.db());
+        FillGroupTree(&tree, t.connection());
         QCOMPARE(FindGroupNode(&tree, 1)->childCount(), 0);
         // another client adds a subgroup with a contact after the tree was built
         t.group(3, "A-sub", 1, 3);
         t.group(4, "A-sub-sub", 3, 4);
         t.contact(QStringLiteral("s1"), 3);
         t.contact(QStringLiteral("s2"), 4);
-        DeleteGroup(t.db(), 1);
+        DeleteGroup(t.connection(), 1);
         QCOMPARE(t.groups(), QStringLiteral("2:B:0:2"));
         QCOMPARE(t.contacts(), QStringLiteral("b1"));
     }
 
     void defaultGroupsOnlyOnEmptyTable() {
         GroupTestDb t;
-        QVERIFY(CreateDefaultGroups(t.db()));
+        QVERIFY(CreateDefaultGroups(t.connection()));
         QCOMPARE(t.groups(), QStringLiteral("1:我的家人:0:1 2:我的同学:0:2 3:我的同事:0:3"));
-        QVERIFY(!CreateDefaultGroups(t.db()));
+        QVERIFY(!CreateDefaultGroups(t.connection()));
         QCOMPARE(t.groups(), QStringLiteral("1:我的家人:0:1 2:我的同学:0:2 3:我的同事:0:3"));
     }
 
@@ -207,7 +207,7 @@ private Q_SLOTS:
         t.group(3, "A11", 2, 3);
         t.group(4, "B", 0, 4);
         QTreeWidget tree;
-        FillGroupTree(&tree, t.db());
+        FillGroupTree(&tree, t.connection());
         FindGroupNode(&tree, 1)->setExpanded(true);
         FindGroupNode(&tree, 2)->setExpanded(true);
         FindGroupNode(&tree, 4)->setExpanded(false);
@@ -254,13 +254,13 @@ private Q_SLOTS:
                 dialog->close();
             }
         });
-        QCOMPARE(SelectGroup(t.db()), expected);
+        QCOMPARE(SelectGroup(t.connection()), expected);
         QCOMPARE(shape, QStringLiteral("First Later+(Child)"));
     }
 
     void pickerOnEmptyTableGivesZero() {
         GroupTestDb t;
-        TFm_SelectGroup dialog(t.db());
+        TFm_SelectGroup dialog(t.connection());
         QCOMPARE(dialog.TVGroup->currentItem(), nullptr);
         dialog.BtnOK->click();
         QCOMPARE(dialog.SelectedGroupID(), 0);
