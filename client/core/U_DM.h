@@ -4,6 +4,7 @@
 #include <QString>
 
 class QComboBox;
+class QUdpSocket;
 
 namespace vm {
 class Connection;
@@ -50,10 +51,34 @@ public:
     // "自定义字段" + the number in Chinese numerals.
     static QString CustomFieldCaption(int number);
 
-    // The connection exchange with the server (its UDP socket and ConnectDatabase) joins this module here.
+    // The connection exchange with the connection server (U_DM_Connection.cpp).
+    // IdUDPServer1 hears the record answer on [ServicePort]Client; CUDP sends the request and hears the bare answer.
+    QUdpSocket* IdUDPServer1 = nullptr;
+    QUdpSocket* CUDP = nullptr;
+    bool IsDatabaseConnected() const;
+    // Asks for the connection string, connects and prepares the database; on failure tells the user why.
+    bool ConnectDatabase();
+    // The answer of the connection server, empty when none came.
+    QString RequestConnectionString();
+    void ShowServerSettings();
+    static constexpr int BareAnswerWaitMs = 2000;
+    // How long an attempt waits for the record answer once the bare answer did not come.
+    static constexpr int RecordAnswerWaitMs = 3000;
+
+public Q_SLOTS:
+    void IdUDPServer1UDPRead();
+
+Q_SIGNALS:
+    void recordAnswerReceived();
 
 private:
+    QString FConnectString;
+    bool m_recordArrived = false;
+
     void AddCustomFields(int from, int to, bool fillFirstTwentyWhenNew);
 };
+
+// The data module of the run; set by the start-up.
+extern TDM_Main* DM_Main;
 
 } // namespace client

@@ -1,0 +1,251 @@
+#include "client/core/U_Login.h"
+
+#include "client/core/PasswordHash.h"
+#include "client/core/U_Common.h"
+#include "client/core/U_DM.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DbError.h"
+#include "platform/text/Gbk.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FocusMover.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace client {
+
+namespace {
+
+QSqlDatabase database() {
+    return DM_Main->ADOC_NSM->database();
+}
+
+void execOrThrow(QSqlQuery& query) {
+    if (!query.exec())
+        throw vm::DbError(query.lastError().text());
+}
+
+// The picture beside the fields: a person before a blue card.
+QPixmap loginPicture() {
+    QPixmap pixmap(96, 120);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient card(0, 0, 0, 120);
+    card.setColorAt(0, QColor(0xE3, 0xEE, 0xFD));
+    card.setColorAt(1, QColor(0x6B, 0x85, 0xDC));
+    p.setPen(QPen(QColor(0x3A, 0x5F, 0xB0), 1));
+    p.setBrush(card);
+    p.drawRoundedRect(QRectF(2, 2, 92, 116), 8, 8);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xFF, 0xFF, 0xFF, 220));
+    p.drawEllipse(QPointF(48, 44), 17, 17);
+    p.drawChord(QRectF(18, 66, 60, 60), 0, 180 * 16);
+    return pixmap;
+}
+
+} // namespace
+
+TFm_Login::TFm_Login(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("Fm_Login"));
+    setWindowTitle(QStringLiteral("用户登录"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 14, 14, 12);
+    row->setSpacing(16);
+    buildPicture(row);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(10);
+    buildFields(column);
+    buildButtons(column);
+    row->addLayout(column);
+    row->setSizeConstraint(QLayout::SetFixedSize);
+    vm::FocusMover::install(this);
+    // Installed after the focus mover, so Enter in the two boxes reaches this form first.
+    qApp->installEventFilter(this);
+    ApplyFontSize(this);
+    FormCreate();
+    Edt_Pass->setFocus();
+}
+
+void TFm_Login::buildPicture(QHBoxLayout* row) {
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setPixmap(loginPicture());
+    picture->setAlignment(Qt::AlignTop);
+    row->addWidget(picture);
+}
+
+void TFm_Login::buildFields(QVBoxLayout* column) {
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(10);
+    auto* userLabel = new QLabel(QStringLiteral("用户名："), this);
+    Edt_User = new QComboBox(this);
+    Edt_User->setObjectName(QStringLiteral("Edt_User"));
+    Edt_User->setEditable(false);
+    Edt_User->setMinimumWidth(160);
+    userLabel->setBuddy(Edt_User);
+    auto* passLabel = new QLabel(QStringLiteral("密  码："), this);
+    Edt_Pass = new QLineEdit(this);
+    Edt_Pass->setObjectName(QStringLiteral("Edt_Pass"));
+    Edt_Pass->setEchoMode(QLineEdit::Password);
+    passLabel->setBuddy(Edt_Pass);
+    grid->addWidget(userLabel, 0, 0);
+    grid->addWidget(Edt_User, 0, 1);
+    grid->addWidget(passLabel, 1, 0);
+    grid->addWidget(Edt_Pass, 1, 1);
+    column->addLayout(grid);
+
+    Lbl_Tip = new QLabel(QStringLiteral("系统初始密码为空，直接点确定登录！"), this);
+    Lbl_Tip->setObjectName(QStringLiteral("Lbl_Tip"));
+    Lbl_Tip->setStyleSheet(QStringLiteral("color: red;"));
+    column->addWidget(Lbl_Tip);
+    column->addStretch();
+}
+
+void TFm_Login::buildButtons(QVBoxLayout* column) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    BitBtn1 = new QPushButton(QStringLiteral("确定(&O)"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setAutoDefault(false);
+    BitBtn2 = new QPushButton(QStringLiteral("取消(&C)"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setAutoDefault(false);
+    row->addWidget(BitBtn1);
+    row->addWidget(BitBtn2);
+    column->addLayout(row);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFm_Login::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TFm_Login::BitBtn2Click);
+}
+
+void TFm_Login::FormCreate() {
+    Lbl_Tip->setVisible(FirstRun);
+    ADOQ_Login = OpenLoginQuery();
+    if (ADOQ_Login.isEmpty()) {
+        AddDefaultAdministrator();
+        ADOQ_Login = OpenLoginQuery();
+    }
+    const QString lastLogin = ReadRegString(QStringLiteral("LoginName"));
+    for (const UserRow& row : ADOQ_Login) {
+        Edt_User->addItem(row.loginName);
+        if (row.loginName == lastLogin)
+            Edt_User->setCurrentIndex(Edt_User->count() - 1);
+    }
+}
+
+QList<TFm_Login::UserRow> TFm_Login::OpenLoginQuery() const {
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("Select * from UserInfo where IsValid=1 "));
+    execOrThrow(query);
+    QList<UserRow> rows;
+    const QSqlRecord record = query.record();
+    const int userID = record.indexOf(QStringLiteral("UserID"));
+    const int userName = record.indexOf(QStringLiteral("UserName"));
+    const int loginName = record.indexOf(QStringLiteral("LoginName"));
+    const int passWord = record.indexOf(QStringLiteral("PassWord"));
+    const int userType = record.indexOf(QStringLiteral("UserType"));
+    const int editRight = record.indexOf(QStringLiteral("EditRight"));
+    while (query.next()) {
+        UserRow row;
+        row.userID = query.value(userID).toInt();
+        row.userName = query.value(userName).toString();
+        row.loginName = query.value(loginName).toString();
+        row.passWord = query.value(passWord).toString();
+        row.userType = query.value(userType).toInt();
+        row.editRight = query.value(editRight).toInt();
+        rows.append(row);
+    }
+    return rows;
+}
+
+// No password: the stored value is the hash of the empty text.
+void TFm_Login::AddDefaultAdministrator() const {
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("Insert into UserInfo (UserName, LoginName, PassWord, UserType, IsValid, EditRight) "
+                                 "values (?, ?, ?, 0, 1, 1)"));
+    query.addBindValue(QStringLiteral("系统管理员"));
+    query.addBindValue(QStringLiteral("Admin"));
+    query.addBindValue(PasswordHash::hash(QString()));
+    execOrThrow(query);
+}
+
+void TFm_Login::BitBtn1Click() {
+    const QString chosen = Edt_User->currentText();
+    if (chosen.trimmed().isEmpty()) {
+        vm::Dialogs::information(this, QStringLiteral("请选择用户名！"));
+        return;
+    }
+    const auto row =
+        std::find_if(ADOQ_Login.cbegin(), ADOQ_Login.cend(), [&](const UserRow& r) { return r.loginName == chosen; });
+    if (row == ADOQ_Login.cend())
+        return;
+    if (!PasswordMatches(*row, Edt_Pass->text().trimmed())) {
+        vm::Dialogs::information(this, QStringLiteral("密码错误！"));
+        return;
+    }
+    SignIn(*row, row->userType == 0 ? 1 : row->editRight);
+    WriteRegString(QStringLiteral("LoginName"), chosen);
+    accept();
+}
+
+// A password still in the old scrambled form is accepted once and replaced by a hash.
+bool TFm_Login::PasswordMatches(const UserRow& row, const QString& typed) const {
+    if (PasswordHash::isHash(row.passWord))
+        return PasswordHash::verifyHash(typed, row.passWord);
+    if (ScramblePassword(vm::toGbk(row.passWord)) != vm::toGbk(typed))
+        return false;
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("Update UserInfo Set PassWord=? Where UserID=?"));
+    query.addBindValue(PasswordHash::hash(typed));
+    query.addBindValue(row.userID);
+    query.exec(); // a failed upgrade leaves the old form, which still signs in
+    return true;
+}
+
+void TFm_Login::SignIn(const UserRow& row, int editRight) {
+    LoggedIn = true;
+    CurLoginName = row.loginName;
+    CurUserName = row.userName;
+    CurUserID = row.userID;
+    CurUserType = row.userType;
+    CurEditRight = editRight;
+}
+
+// Nobody is signed in afterwards, so the start-up ends the program.
+void TFm_Login::BitBtn2Click() {
+    reject();
+}
+
+void TFm_Login::AutoLogin() {
+    const QList<UserRow> rows = OpenLoginQuery();
+    if (!rows.isEmpty())
+        SignIn(rows.first(), 1);
+}
+
+bool TFm_Login::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == Edt_User || watched == Edt_Pass)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            BitBtn1Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace client

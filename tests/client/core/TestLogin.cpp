@@ -1,0 +1,274 @@
+#include "client/core/PasswordHash.h"
+#include "client/core/U_Common.h"
+#include "client/core/U_DM.h"
+#include "client/core/U_Login.h"
+#include "platform/data/Connection.h"
+#include "platform/text/Gbk.h"
+#include "platform/ui/Dialogs.h"
+#include "tests/support/AppFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace client;
+
+namespace {
+
+struct User {
+    QString loginName;
+    QString password; // typed form; stored hashed unless legacy
+    int userType;
+    int editRight;
+    int isValid = 1;
+    bool legacy = false;
+};
+
+} // namespace
+
+class TestLogin : public QObject {
+    Q_OBJECT
+private:
+    vm::test::AppFixture* fx = nullptr;
+    TDM_Main* dm = nullptr;
+    QTemporaryDir storeDir;
+
+    void addUser(const User& u) {
+        QSqlQuery q(fx->database());
+        q.prepare(QStringLiteral("insert into UserInfo (UserName, LoginName, PassWord, IsValid, UserType, EditRight) "
+                                 "values (?, ?, ?, ?, ?, ?)"));
+        q.addBindValue(QStringLiteral("名") + u.loginName);
+        q.addBindValue(u.loginName);
+        q.addBindValue(u.legacy ? vm::fromGbk(ScramblePassword(vm::toGbk(u.password)))
+                                : PasswordHash::hash(u.password));
+        q.addBindValue(u.isValid);
+        q.addBindValue(u.userType);
+        q.addBindValue(u.editRight);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    QString storedPassword(const QString& loginName) {
+        QSqlQuery q(fx->database());
+        q.prepare(QStringLiteral("select PassWord from UserInfo where LoginName=?"));
+        q.addBindValue(loginName);
+        q.exec();
+        return q.next() ? q.value(0).toString() : QStringLiteral("<none>");
+    }
+    static QStringList items(const TFm_Login& login) {
+        QStringList list;
+        for (int i = 0; i < login.Edt_User->count(); ++i)
+            list << login.Edt_User->itemText(i);
+        return list;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        vm::Dialogs::setScripted(true);
+        qputenv("VM_USERSTORE_FILE", storeDir.filePath(QStringLiteral("store.ini")).toLocal8Bit());
+    }
+    void init() {
+        fx = new vm::test::AppFixture;
+        QVERIFY2(fx->isValid(), qPrintable(fx->error()));
+        AppPath = fx->appPath();
+        IniPath = AppPath + QStringLiteral("VmAddress.ini");
+        dm = new TDM_Main;
+        DM_Main = dm;
+        dm->ADOC_NSM->setConnectionString(fx->connectionString());
+        dm->ADOC_NSM->open();
+        LoggedIn = false;
+        CurLoginName.clear();
+        CurUserName.clear();
+        CurUserID = 0;
+        CurUserType = 0;
+        CurEditRight = 0;
+        FirstRun = false;
+        MainShown = true;
+        WriteRegString(QStringLiteral("LoginName"), QString());
+        vm::Dialogs::clearShown();
+    }
+    void cleanup() {
+        delete dm;
+        dm = nullptr;
+        DM_Main = nullptr;
+        delete fx;
+        fx = nullptr;
+    }
+
+    // No valid user: the default administrator is added and signs in with an empty password.
+    void emptyUserTableGetsTheAdministrator() {
+        addUser({QStringLiteral("gone"), QString(), 1, 1, 0});
+        TFm_Login login;
+        QCOMPARE(items(login), QStringList{QStringLiteral("Admin")});
+        QSqlQuery q(fx->database());
+        q.exec(QStringLiteral("select UserName, UserType, IsValid, EditRight from UserInfo where LoginName='Admin'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("系统管理员"));
+        QCOMPARE(q.value(1).toInt(), 0);
+        QCOMPARE(q.value(2).toInt(), 1);
+        QCOMPARE(q.value(3).toInt(), 1);
+        QVERIFY(!q.next());
+
+        login.BitBtn1->click();
+        QVERIFY(vm::Dialogs::shown().isEmpty());
+        QVERIFY(LoggedIn);
+        QCOMPARE(CurLoginName, QStringLiteral("Admin"));
+        QCOMPARE(CurUserName, QStringLiteral("系统管理员"));
+        QCOMPARE(CurUserType, 0);
+        QCOMPARE(CurEditRight, 1);
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QCOMPARE(ReadRegString(QStringLiteral("LoginName")), QStringLiteral("Admin"));
+        // a second dialog does not add another administrator
+        TFm_Login again;
+        QCOMPARE(items(again), QStringList{QStringLiteral("Admin")});
+    }
+
+    void firstRunTip_data() {
+        QTest::addColumn<bool>("firstRun");
+        QTest::newRow("first run") << true;
+        QTest::newRow("later run") << false;
+    }
+    void firstRunTip() {
+        QFETCH(bool, firstRun);
+        FirstRun = firstRun;
+        TFm_Login login;
+        QCOMPARE(login.Lbl_Tip->isVisibleTo(&login), firstRun);
+        QCOMPARE(login.Lbl_Tip->text(), QStringLiteral("系统初始密码为空，直接点确定登录！"));
+    }
+
+    void preselection_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("last login") << "bob"
+                                    << "bob";
+        QTest::newRow("unknown name") << "zed"
+                                      << "ann";
+        QTest::newRow("none yet") << ""
+                                  << "ann";
+        QTest::newRow("other letter case") << "BOB"
+                                           << "ann";
+    }
+    void preselection() {
+        QFETCH(QString, stored);
+        QFETCH(QString, selected);
+        for (const char* name : {"ann", "bob", "cy"})
+            addUser({QString::fromLatin1(name), QString(), 1, 1});
+        addUser({QStringLiteral("off"), QString(), 1, 1, 0});
+        WriteRegString(QStringLiteral("LoginName"), stored);
+        TFm_Login login;
+        QCOMPARE(items(login), (QStringList{QStringLiteral("ann"), QStringLiteral("bob"), QStringLiteral("cy")}));
+        QCOMPARE(login.Edt_User->currentText(), selected);
+        QCOMPARE(login.windowTitle(), QStringLiteral("用户登录"));
+    }
+
+    void confirm_data() {
+        QTest::addColumn<int>("userType");
+        QTest::addColumn<int>("editRight");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("expectedEditRight");
+        QTest::newRow("right password") << 1 << 1 << "pw 1" << true << 1;
+        QTest::newRow("blanks around it") << 1 << 1 << "  pw 1\t " << true << 1;
+        QTest::newRow("wrong password") << 1 << 1 << "pw1" << false << 0;
+        QTest::newRow("other letter case") << 1 << 1 << "PW 1" << false << 0;
+        QTest::newRow("empty") << 1 << 1 << "" << false << 0;
+        QTest::newRow("ordinary user, read only") << 1 << 0 << "pw 1" << true << 0;
+        QTest::newRow("administrator with EditRight 0") << 0 << 0 << "pw 1" << true << 1;
+    }
+    void confirm() {
+        QFETCH(int, userType);
+        QFETCH(int, editRight);
+        QFETCH(QString, typed);
+        QFETCH(bool, signedIn);
+        QFETCH(int, expectedEditRight);
+        addUser({QStringLiteral("ann"), QStringLiteral("other"), 1, 1});
+        addUser({QStringLiteral("bob"), QStringLiteral("pw 1"), userType, editRight});
+        WriteRegString(QStringLiteral("LoginName"), QStringLiteral("bob"));
+        TFm_Login login;
+        login.Edt_Pass->setText(typed);
+        login.BitBtn1->click();
+        QCOMPARE(LoggedIn, signedIn);
+        QCOMPARE(CurEditRight, expectedEditRight);
+        if (signedIn) {
+            QVERIFY(vm::Dialogs::shown().isEmpty());
+            QCOMPARE(CurLoginName, QStringLiteral("bob"));
+            QCOMPARE(CurUserName, QStringLiteral("名bob"));
+            QCOMPARE(CurUserType, userType);
+            QVERIFY(CurUserID > 0);
+            QCOMPARE(login.result(), int(QDialog::Accepted));
+        } else {
+            QCOMPARE(vm::Dialogs::shown().size(), 1);
+            QCOMPARE(vm::Dialogs::shown().first().text, QStringLiteral("密码错误！"));
+            QCOMPARE(login.result(), int(QDialog::Rejected));
+            QCOMPARE(ReadRegString(QStringLiteral("LoginName")), QStringLiteral("bob"));
+        }
+    }
+
+    void enterConfirmsAtOnce() {
+        addUser({QStringLiteral("ann"), QStringLiteral("x"), 1, 1});
+        TFm_Login login;
+        login.show();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        QCOMPARE(QApplication::focusWidget(), login.Edt_Pass);
+        QTest::keyClicks(login.Edt_Pass, QStringLiteral("x"));
+        QTest::keyClick(login.Edt_Pass, Qt::Key_Return);
+        QVERIFY(LoggedIn);
+        QCOMPARE(CurLoginName, QStringLiteral("ann"));
+    }
+
+    void nothingChosen() {
+        addUser({QStringLiteral("ann"), QString(), 1, 1});
+        TFm_Login login;
+        login.Edt_User->setCurrentIndex(-1);
+        login.BitBtn1->click();
+        QVERIFY(!LoggedIn);
+        QCOMPARE(vm::Dialogs::shown().size(), 1);
+        QCOMPARE(vm::Dialogs::shown().first().text, QStringLiteral("请选择用户名！"));
+    }
+
+    // A password still in the old scrambled form signs in once and is then stored as a hash.
+    void oldScrambledPasswordIsUpgraded() {
+        addUser({QStringLiteral("old"), QStringLiteral("abc"), 1, 1, 1, true});
+        QCOMPARE(storedPassword(QStringLiteral("old")), QStringLiteral("ege"));
+        {
+            TFm_Login login;
+            login.Edt_Pass->setText(QStringLiteral("abd"));
+            login.BitBtn1->click();
+            QVERIFY(!LoggedIn);
+            QCOMPARE(storedPassword(QStringLiteral("old")), QStringLiteral("ege"));
+            login.Edt_Pass->setText(QStringLiteral(" abc "));
+            login.BitBtn1->click();
+            QVERIFY(LoggedIn);
+        }
+        const QString stored = storedPassword(QStringLiteral("old"));
+        QVERIFY(PasswordHash::isHash(stored));
+        QVERIFY(PasswordHash::verifyHash(QStringLiteral("abc"), stored));
+        LoggedIn = false;
+        TFm_Login again;
+        again.Edt_Pass->setText(QStringLiteral("abc"));
+        again.BitBtn1->click();
+        QVERIFY(LoggedIn);
+        QCOMPARE(storedPassword(QStringLiteral("old")), stored);
+    }
+
+    // PassLogin "0": the first valid user, always with edit right; the last login name stays.
+    void autoLogin() {
+        addUser({QStringLiteral("off"), QString(), 0, 1, 0});
+        addUser({QStringLiteral("ann"), QStringLiteral("secret"), 1, 0});
+        addUser({QStringLiteral("bob"), QString(), 0, 1});
+        WriteRegString(QStringLiteral("LoginName"), QStringLiteral("bob"));
+        TFm_Login login;
+        login.AutoLogin();
+        QVERIFY(LoggedIn);
+        QCOMPARE(CurLoginName, QStringLiteral("ann"));
+        QCOMPARE(CurUserType, 1);
+        QCOMPARE(CurEditRight, 1);
+        QCOMPARE(ReadRegString(QStringLiteral("LoginName")), QStringLiteral("bob"));
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "TestLogin.moc"
