@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTextStream>
 
@@ -37,6 +38,18 @@ double sqliteShellMs(const QString& db, const QString& sql) {
     if (!shell.waitForFinished(120000) || shell.exitCode() != 0)
         return -1;
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Resident memory of the process in MB (Linux).
+double residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
 }
 
 } // namespace
@@ -71,10 +84,13 @@ int main(int argc, char* argv[]) {
         vm::Dataset ds;
         ds.setConnection(dm.ADOC_NSM);
         ds.setSql(byKey);
+        const double before = residentMb();
         QElapsedTimer t;
         t.start();
         ds.open();
         line("dataset, order by key", ds.recordCount(), double(t.nsecsElapsed()) / 1e6, shell);
+        if (round == 0) // later rounds reuse memory the allocator kept
+            out << QStringLiteral("  memory held by its rows: %1 MB\n").arg(residentMb() - before, 0, 'f', 1);
 
         vm::Dataset grid;
         grid.setConnection(dm.ADOC_NSM);

@@ -458,16 +458,13 @@ QByteArray Dataset::encodeRow(const std::vector<QVariant>& values) const {
             w.addBlob(b.constData(), b.size());
             break;
         }
-        case FieldType::Date: {
-            const QByteArray t =
-                v.typeId() == QMetaType::QString ? v.toString().toUtf8() : DateFormats::formatDate(v.toDate()).toUtf8();
-            w.addText(t.constData(), t.size());
-            break;
-        }
+        case FieldType::Date:
         case FieldType::DateTime: {
-            const QByteArray t = v.typeId() == QMetaType::QString
-                                     ? v.toString().toUtf8()
-                                     : DateFormats::formatDateTime(v.toDateTime()).toUtf8();
+            // A text the field could not read as a date is kept as it was.
+            const QString text = v.typeId() == QMetaType::QString       ? v.toString()
+                                 : m_columns[c].type == FieldType::Date ? DateFormats::formatDate(v.toDate())
+                                                                        : DateFormats::formatDateTime(v.toDateTime());
+            const QByteArray t = text.toUtf8();
             w.addText(t.constData(), t.size());
             break;
         }

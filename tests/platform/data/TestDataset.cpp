@@ -2,6 +2,7 @@
 #include "platform/data/Dataset.h"
 #include "platform/data/DbError.h"
 #include "platform/data/MemData.h"
+#include "platform/data/RowCodec.h"
 #include "tests/support/AppFixture.h"
 
 #include <QSignalSpy>
@@ -18,6 +19,7 @@ class TestDataset : public QObject {
 private slots:
     void init();
     void cleanup();
+    void rowCodecRoundTrip();
     void editing_data();
     void editing();
     void blobRoundTrip();
@@ -52,6 +54,33 @@ void TestDataset::init() {
 void TestDataset::cleanup() {
     m_conn.reset();
     m_fx.reset();
+}
+
+void TestDataset::rowCodecRoundTrip() {
+    const QByteArray blob("\0\x01\xff", 3);
+    const QByteArray longText(300, 'x');
+    vm::RowCodec::Writer w(9);
+    w.addInt(-1);
+    w.addNull();
+    w.addInt(std::numeric_limits<qint64>::min());
+    w.addDouble(-2.5);
+    w.addText("", 0);
+    w.addText(longText.constData(), longText.size());
+    w.addBlob(blob.constData(), blob.size());
+    w.addInt(std::numeric_limits<qint64>::max());
+    w.addNull();
+    const QByteArray row = w.finish();
+    auto at = [&](int i) { return vm::RowCodec::cell(row, 9, i); };
+    QCOMPARE(at(0).toInt(), -1);
+    QCOMPARE(at(1).tag, vm::RowCodec::Null);
+    QCOMPARE(at(2).toInt(), std::numeric_limits<qint64>::min());
+    QCOMPARE(at(3).toDouble(), -2.5);
+    QCOMPARE(at(4).tag, vm::RowCodec::Text);
+    QCOMPARE(at(4).size, 0);
+    QCOMPARE(QByteArray(at(5).data, at(5).size), longText);
+    QCOMPARE(QByteArray(at(6).data, at(6).size), blob);
+    QCOMPARE(at(7).toInt(), std::numeric_limits<qint64>::max());
+    QCOMPARE(at(8).tag, vm::RowCodec::Null);
 }
 
 void TestDataset::editing_data() {
