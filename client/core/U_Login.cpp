@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -78,6 +79,10 @@ TFm_Login::TFm_Login(QWidget* owner) : QDialog(owner) {
     ApplyFontSize(this);
     FormCreate();
     Edt_Pass->setFocus();
+    // Centred on the desktop, not over the main window, which is not shown yet at start-up.
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TFm_Login::buildPicture(QHBoxLayout* row) {

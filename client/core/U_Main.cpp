@@ -58,7 +58,7 @@ TFm_Main::~TFm_Main() {
 void TFm_Main::FormCreate(const QString& appPath) {
     AppPath = appPath.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : appPath;
     IniPath = AppPath + QStringLiteral("VmAddress.ini");
-    ProductTitle = sys("ProgramName", ProductTitle.toUtf8().constData());
+    ProductTitle = ReadIniString(QStringLiteral("System"), QStringLiteral("ProgramName"), ProductTitle);
     QGuiApplication::setApplicationDisplayName(ProductTitle);
     ApplyTrayHint();
     StyleIndex = vm::toInt(sys("SkinIndex", "1"));

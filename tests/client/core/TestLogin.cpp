@@ -1,3 +1,5 @@
+#include "Screenshot.h"
+
 #include "client/core/PasswordHash.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
@@ -135,6 +137,8 @@ private Q_SLOTS:
         QFETCH(bool, firstRun);
         FirstRun = firstRun;
         TFm_Login login;
+        if (firstRun)
+            shoot(&login, QStringLiteral("login-first-run"));
         QCOMPARE(login.Lbl_Tip->isVisibleTo(&login), firstRun);
         QCOMPARE(login.Lbl_Tip->text(), QStringLiteral("系统初始密码为空，直接点确定登录！"));
     }

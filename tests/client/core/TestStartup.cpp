@@ -1,4 +1,5 @@
 #include "FakeConnServer.h"
+#include "Screenshot.h"
 
 #include "client/core/ClientEntry.h"
 #include "client/core/Splash.h"
@@ -65,13 +66,6 @@ private:
     QTimer m_timer;
     std::set<QWidget*> m_seen;
 };
-
-// Pictures of the windows for a person to look at, when VM_SCREENSHOTS names a folder.
-void shoot(QWidget* w, const QString& name) {
-    const QString folder = qEnvironmentVariable("VM_SCREENSHOTS");
-    if (!folder.isEmpty())
-        w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
 
 } // namespace
 
