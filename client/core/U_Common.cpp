@@ -1,5 +1,6 @@
 #include "client/core/U_Common.h"
 
+#include "platform/grid/DataGrid.h"
 #include "platform/os/LocalAddress.h"
 #include "platform/os/ProgramVersion.h"
 #include "platform/settings/IniFile.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/zip/UnZip.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
@@ -264,6 +267,37 @@ QString GetServerIP() {
 
 QString GetUpdateServiceURL() {
     return ReadIniString(QStringLiteral("System"), QStringLiteral("UpdateServiceURL"), UpdateServiceURL);
+}
+
+void ApplyGridColors(vm::DataGrid* grid) {
+    struct Colors {
+        QColor groupPanel;
+        QColor groupNode;
+        QColor header;
+    };
+    Colors c;
+    switch (StyleIndex) {
+    case -1: {
+        const QPalette p = grid->palette();
+        c = {p.color(QPalette::Dark), p.color(QPalette::Button), p.color(QPalette::Button)};
+        break;
+    }
+    case 0:
+    case 2:
+        c = {QColor(0x91, 0xBB, 0xFF), QColor(0xE8, 0xE8, 0xE8), QColor(0xE8, 0xE8, 0xE8)};
+        break;
+    case 1:
+        c = {QColor(0x6B, 0x85, 0xDC), QColor(0xD5, 0xDE, 0xF2), QColor(0xE3, 0xEE, 0xFD)};
+        break;
+    case 3:
+        c = {QColor(0x91, 0xBB, 0xFF), QColor(0xF1, 0xF1, 0xF0), QColor(0xF1, 0xF1, 0xF0)};
+        break;
+    default:
+        return;
+    }
+    grid->setGroupPanelColor(c.groupPanel);
+    grid->setGroupNodeColor(c.groupNode);
+    grid->setHeaderColor(c.header);
 }
 
 } // namespace client

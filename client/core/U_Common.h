@@ -10,8 +10,9 @@ class QFont;
 class QWidget;
 
 namespace vm {
+class DataGrid;
 class UnZip;
-}
+} // namespace vm
 
 namespace client {
 
@@ -113,5 +114,8 @@ void ApplyFontSize(QWidget* window);
 bool GetLocalIPv4(QString& address);
 QString GetServerIP();
 QString GetUpdateServiceURL();
+
+// Group-panel, group-row and header colours of the grid for StyleIndex; any other index leaves them alone.
+void ApplyGridColors(vm::DataGrid* grid);
 
 } // namespace client

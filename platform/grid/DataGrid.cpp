@@ -187,8 +187,11 @@ void DataGrid::watch(QWidget* widget) {
 bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() == Qt::RightButton)
+        // A release a child leaves unhandled reaches the grid a second time.
+        if (me->button() == Qt::RightButton && me->timestamp() != m_lastRightRelease) {
+            m_lastRightRelease = me->timestamp();
             rightButtonReleased(me->globalPosition().toPoint());
+        }
     } else if (watched == m_view->horizontalScrollBar() &&
                (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
         m_frozenSpacer->setFixedHeight(
@@ -270,6 +273,8 @@ void DataGrid::columnChanged(GridColumn* column) {
     m_model->columnChanged(column->index());
     m_model->headerChanged();
     applyColumns();
+    if (m_showFooter)
+        recalculateSummaries();
 }
 
 void DataGrid::moveColumn(GridColumn* column, GridColumn* before, bool frozen) {
