@@ -201,6 +201,18 @@ private Q_SLOTS:
         QCOMPARE(vm::Dialogs::shown().first().kind, vm::Dialogs::Kind::Error);
     }
 
+    // A database error during the sign-in ends the program with the error box.
+    void signInDatabaseErrorEndsTheProgram() {
+        QVERIFY(fx->exec(QStringLiteral("drop table UserInfo")));
+        FakeConnServer server(serverPort, clientPort, {true, vm::toGbk(fx->connectionString()), false, {}});
+        Driver driver;
+        QCOMPARE(run(), 1);
+        QCOMPARE(driver.logins + driver.mains, 0);
+        QVERIFY(!LoggedIn);
+        QCOMPARE(vm::Dialogs::shown().size(), 1);
+        QCOMPARE(vm::Dialogs::shown().first().kind, vm::Dialogs::Kind::Error);
+    }
+
     void firstRunAndWindowState_data() {
         QTest::addColumn<bool>("iniExists");
         QTest::addColumn<QString>("maxStart");
