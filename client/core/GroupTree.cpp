@@ -5,6 +5,7 @@
 #include "platform/data/DbError.h"
 
 #include <QSet>
+#include <QSignalBlocker>
 #include <QSqlError>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
@@ -67,13 +68,19 @@ void collectExpanded(QTreeWidgetItem* node, QList<QTreeWidgetItem*>& expanded) {
     }
 }
 
-// Taking a node out of a tree forgets its expanded state and that of its subtree; this puts it back.
-template <typename Reinsert> void moveKeepingExpansion(QTreeWidgetItem* node, Reinsert reinsert) {
+// Taking a node out of a tree forgets its expanded state and that of its subtree, and moves the selection away
+// from it; this puts both back without the tree reporting a selection change.
+template <typename Reinsert> void moveKeepingState(QTreeWidget* tree, QTreeWidgetItem* node, Reinsert reinsert) {
     QList<QTreeWidgetItem*> expanded;
     collectExpanded(node, expanded);
+    QTreeWidgetItem* current = tree->currentItem();
+    const QSignalBlocker blocker(tree);
     reinsert();
     for (QTreeWidgetItem* item : expanded) {
         item->setExpanded(true);
+    }
+    if (current) {
+        tree->setCurrentItem(current);
     }
 }
 
@@ -269,7 +276,7 @@ bool CreateDefaultGroups(vm::Connection& connection) {
 void MoveNodeBefore(QTreeWidgetItem* node, QTreeWidgetItem* sibling) {
     QTreeWidget* tree = node->treeWidget();
     QTreeWidgetItem* parent = node->parent();
-    moveKeepingExpansion(node, [&] {
+    moveKeepingState(tree, node, [&] {
         takeNode(tree, node);
         if (parent) {
             parent->insertChild(parent->indexOfChild(sibling), node);
@@ -280,7 +287,7 @@ void MoveNodeBefore(QTreeWidgetItem* node, QTreeWidgetItem* sibling) {
 }
 
 void MoveNodeUnder(QTreeWidget* tree, QTreeWidgetItem* node, QTreeWidgetItem* parent) {
-    moveKeepingExpansion(node, [&] {
+    moveKeepingState(tree, node, [&] {
         takeNode(tree, node);
         if (parent) {
             parent->addChild(node);

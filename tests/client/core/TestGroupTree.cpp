@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -212,6 +213,8 @@ private Q_SLOTS:
         FindGroupNode(&tree, 2)->setExpanded(true);
         FindGroupNode(&tree, 4)->setExpanded(false);
         QCOMPARE(dumpTree(tree), QStringLiteral("A+(A1+(A11)) B"));
+        tree.setCurrentItem(FindGroupNode(&tree, 2));
+        QSignalSpy selectionMoved(&tree, &QTreeWidget::currentItemChanged);
 
         MoveNodeBefore(FindGroupNode(&tree, 4), FindGroupNode(&tree, 1));
         QCOMPARE(dumpTree(tree), QStringLiteral("B A+(A1+(A11))"));
@@ -221,6 +224,9 @@ private Q_SLOTS:
         QCOMPARE(dumpTree(tree), QStringLiteral("B(A1+) A+ A11"));
         QVERIFY(IsNodeBelow(FindGroupNode(&tree, 2), FindGroupNode(&tree, 4)));
         QVERIFY(!IsNodeBelow(FindGroupNode(&tree, 4), FindGroupNode(&tree, 4)));
+        // the moved node stays selected and no selection change reaches the tree's handlers
+        QCOMPARE(NodeGroupID(tree.currentItem()), 2);
+        QCOMPARE(selectionMoved.count(), 0);
     }
 
     void pickerReturnsChosenGroup_data() {
