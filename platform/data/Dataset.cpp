@@ -531,6 +531,7 @@ void Dataset::setFieldValue(Field* f, const QVariant& value) {
     if (m_state != State::Edit && m_state != State::Insert)
         throw DbError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
     m_buffer[size_t(f->m_column)] = f->convert(value);
+    m_assigned[size_t(f->m_column)] = true;
     m_modified = true;
     m_calcCache.remove(m_current);
     emit fieldChanged(f);
@@ -546,6 +547,7 @@ void Dataset::edit() {
         return;
     }
     m_buffer = decodeRow(m_current);
+    m_assigned.assign(m_columns.size(), false);
     m_modified = false;
     setState(State::Edit);
 }
@@ -557,6 +559,7 @@ void Dataset::append() {
     m_current = int(m_rows.size()) - 1;
     m_pendingRow = true;
     m_buffer.assign(m_columns.size(), QVariant());
+    m_assigned.assign(m_columns.size(), false);
     m_modified = false;
     m_bof = m_eof = false;
     invalidate();
@@ -573,6 +576,7 @@ void Dataset::insert() {
     m_current = at;
     m_pendingRow = true;
     m_buffer.assign(m_columns.size(), QVariant());
+    m_assigned.assign(m_columns.size(), false);
     m_modified = false;
     m_bof = m_eof = false;
     invalidate();
@@ -626,7 +630,7 @@ void Dataset::post() {
             if (f->m_key && f->m_autoIncrement && !keyField)
                 keyField = f.get();
             const QVariant& v = m_buffer[size_t(f->m_column)];
-            if (v.isNull())
+            if (v.isNull() && !m_assigned[size_t(f->m_column)])
                 continue;
             columns << f->m_origin;
             values << v;

@@ -165,6 +165,7 @@ private:
     bool m_modified = false;
     bool m_pendingRow = false; // m_rows[m_current] is the placeholder of a row being inserted
     std::vector<QVariant> m_buffer;
+    std::vector<bool> m_assigned; // columns given a value since insert began
     int m_disableCount = 0;
     bool m_refreshPending = false;
     int m_calcCount = 0;

@@ -349,6 +349,15 @@ void TestDataset::insertReadsDefaults() {
     ds.post();
     QCOMPARE(ds.fieldByName("NewGroupID")->value(), QVariant(0));
     QCOMPARE(dump("select NewGroupID, Name from AddressFieldCustom"), QStringLiteral("0:姓名"));
+    // A field cleared on purpose is written as NULL, which this column refuses: the row stays in insert state.
+    ds.append();
+    ds.fieldByName("NewGroupID")->clear();
+    QVERIFY_THROWS_EXCEPTION(vm::DbError, ds.post());
+    QCOMPARE(ds.state(), vm::Dataset::State::Insert);
+    QCOMPARE(ds.recNo(), -1);
+    ds.fieldByName("NewGroupID")->setValue(3);
+    ds.post();
+    QCOMPARE(dump("select NewGroupID, Name from AddressFieldCustom"), QStringLiteral("0:姓名|3:<null>"));
 }
 
 void TestDataset::signalsAndControls() {
