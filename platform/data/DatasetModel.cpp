@@ -63,6 +63,32 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() < columnCount()) {
+        const Field* field = m_dataset->field(index.column());
+        if (field->kind() == Field::Kind::Data && !field->isReadOnly())
+            f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || index.row() >= rowCount())
+        return false;
+    m_lastError.clear();
+    try {
+        if (m_dataset->currentRow() != index.row())
+            m_dataset->setRecNo(index.row() + 1);
+        m_dataset->edit();
+        m_dataset->field(index.column())->setValue(value);
+        return true;
+    } catch (const std::runtime_error& e) {
+        m_lastError = QString::fromStdString(e.what());
+        return false;
+    }
+}
+
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);

@@ -13,7 +13,8 @@ namespace vm {
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Role { FieldNameRole = Qt::UserRole + 1, IsNullRole };
+    // FieldNameRole is the role the grid reads field names with.
+    enum Role { FieldNameRole = Qt::UserRole, IsNullRole };
 
     explicit DatasetModel(Dataset* dataset, QObject* parent = nullptr);
 
@@ -25,6 +26,11 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Edit role on a data field: moves the dataset to the row (posting a pending change first), puts it into edit
+    // state and sets the value. False, with the reason in lastError(), when the dataset refuses.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QString lastError() const { return m_lastError; }
 
 signals:
     // The dataset's current row (0-based) after it moved, for views that follow it.
@@ -34,6 +40,7 @@ private:
     void rowChanged(int row);
 
     QPointer<Dataset> m_dataset;
+    QString m_lastError;
 };
 
 } // namespace vm

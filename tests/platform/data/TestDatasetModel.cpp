@@ -1,6 +1,9 @@
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/DatasetModel.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridColumn.h"
+#include "platform/grid/GridModel.h"
 #include "tests/support/AppFixture.h"
 
 #include <QAbstractItemModelTester>
@@ -12,6 +15,7 @@ class TestDatasetModel : public QObject {
     Q_OBJECT
 private slots:
     void followsDataset();
+    void gridFindsFieldsAndEdits();
 };
 
 void TestDatasetModel::followsDataset() {
@@ -81,5 +85,41 @@ void TestDatasetModel::followsDataset() {
     QCOMPARE(model.rowCount(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestDatasetModel)
+// The grid reads field names from the model's header and writes check box cells back through setData.
+void TestDatasetModel::gridFindsFieldsAndEdits() {
+    vm::test::AppFixture fx;
+    QVERIFY2(fx.isValid(), qPrintable(fx.error()));
+    QVERIFY(
+        fx.exec("insert into UserInfo (UserName, LoginName, IsValid, UserType, EditRight) values ('a', 'a', 1, 1, 0);"
+                "insert into UserInfo (UserName, LoginName, IsValid, UserType, EditRight) values ('b', 'b', 1, 1, 1)"));
+    vm::Connection conn;
+    conn.setConnectionString(fx.connectionString());
+    conn.open();
+    vm::Dataset users;
+    users.setConnection(&conn);
+    users.setSql("Select * from UserInfo Where IsValid=1");
+    users.addCalculatedField("RecID", vm::FieldType::Integer);
+    users.open();
+    users.fieldByName("UserName")->setDisplayLabel(QStringLiteral("用户名"));
+    vm::DatasetModel model(&users);
+    vm::DataGrid grid;
+    grid.setModel(&model);
+    vm::GridColumn* name = grid.column("UserName");
+    QVERIFY(name);
+    QCOMPARE(grid.gridModel()->sourceColumnOf("EditRight"), model.columnOf("EditRight"));
+
+    const int right = model.columnOf("EditRight");
+    QVERIFY(model.flags(model.index(0, right)) & Qt::ItemIsEditable);
+    QVERIFY(!(model.flags(model.index(0, model.columnOf("RecID"))) & Qt::ItemIsEditable));
+    QVERIFY(model.setData(model.index(0, right), 1));
+    QCOMPARE(users.state(), vm::Dataset::State::Edit);
+    QVERIFY(model.setData(model.index(1, right), 0));
+    QCOMPARE(fx.dump("select UserName, EditRight from UserInfo order by UserID"), QStringLiteral("a:1|b:1"));
+    users.post();
+    QCOMPARE(fx.dump("select UserName, EditRight from UserInfo order by UserID"), QStringLiteral("a:1|b:0"));
+    QVERIFY(!model.setData(model.index(0, right), "not a number"));
+    QVERIFY(!model.lastError().isEmpty());
+}
+
+QTEST_MAIN(TestDatasetModel)
 #include "TestDatasetModel.moc"
