@@ -163,6 +163,8 @@ GridView* DataGrid::buildView(bool frozen) {
 }
 
 void DataGrid::connectViews() {
+    m_view->setPartner(m_frozenView);
+    m_frozenView->setPartner(m_view);
     m_frozenView->setSelectionModel(m_view->selectionModel());
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DataGrid::trackSelection);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -483,11 +485,6 @@ void DataGrid::applyColumns() {
     const bool frozenLabels = m_frozenBand && anyFrozen;
     m_frozenView->setShowsGroupLabels(frozenLabels);
     m_view->setShowsGroupLabels(!frozenLabels);
-    const bool grouped = m_model->groupDepth() > 0;
-    m_frozenView->setIndentation(frozenLabels ? 16 : 0);
-    m_view->setIndentation(frozenLabels ? 0 : 16);
-    m_frozenView->setRootIsDecorated(grouped && frozenLabels);
-    m_view->setRootIsDecorated(grouped && !frozenLabels);
 
     if (m_chooser)
         m_chooser->refresh();
@@ -499,6 +496,7 @@ void DataGrid::applyColumnsTo(GridView* view, bool frozen) {
     QHeaderView* header = view->header();
     if (header->count() != m_columns.size())
         return;
+    const bool hadSections = header->hiddenSectionCount() < header->count();
     for (int v = 0; v < m_order.size(); ++v) {
         const int from = header->visualIndex(m_order[v]);
         if (from != v)
@@ -526,6 +524,9 @@ void DataGrid::applyColumnsTo(GridView* view, bool frozen) {
     if (first >= 0)
         view->setTreePosition(first);
     header->setSortIndicator(sorted, order);
+    // A tree view lays out no rows while all its columns are hidden.
+    if (!hadSections && first >= 0)
+        view->doItemsLayout();
     view->viewport()->update();
 }
 

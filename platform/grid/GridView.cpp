@@ -22,7 +22,8 @@ GridView::GridView(DataGrid* grid, bool frozen, QWidget* parent) : QTreeView(par
     setRootIsDecorated(false);
     setItemsExpandable(true);
     setExpandsOnDoubleClick(true);
-    setIndentation(16);
+    // Data rows are not indented, so the first column keeps its width; group rows draw their own levels.
+    setIndentation(0);
     setContextMenuPolicy(Qt::PreventContextMenu);
     setItemDelegate(new GridDelegate(grid, this));
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
@@ -39,7 +40,7 @@ int GridView::visibleRowAt(int viewportY, int rowHeight) const {
 
 QRect GridView::branchRect(const QModelIndex& index, int top, int height) const {
     const int level = static_cast<GridModel*>(model())->groupLevel(index);
-    return QRect(level * indentation(), top, indentation(), height);
+    return QRect(level * GroupIndent, top, GroupIndent, height);
 }
 
 void GridView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -58,8 +59,15 @@ void GridView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, co
     painter->setPen(palette().color(QPalette::Mid));
     painter->drawLine(row.bottomLeft(), row.bottomRight());
     painter->restore();
-    if (!m_groupLabels)
-        return;
+    // Without labels of its own, the view goes on with the label its partner starts, so it reads across both.
+    int shift = 0;
+    if (!m_groupLabels) {
+        if (!m_partner || !m_partner->isVisible())
+            return;
+        shift = viewport()->mapToGlobal(QPoint()).x() - m_partner->viewport()->mapToGlobal(QPoint()).x();
+    }
+    painter->save();
+    painter->translate(-shift, 0);
 
     QStyleOption branch;
     branch.initFrom(this);
@@ -73,8 +81,10 @@ void GridView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, co
     text.setLeft(branch.rect.right() + 4);
     painter->save();
     painter->setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+    text.setRight(text.right() + shift);
     painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                       m->data(index, Qt::DisplayRole).toString());
+    painter->restore();
     painter->restore();
 }
 

@@ -11,11 +11,15 @@ class DataGrid;
 class GridView : public QTreeView {
     Q_OBJECT
 public:
+    static constexpr int GroupIndent = 16;
+
     GridView(DataGrid* grid, bool frozen, QWidget* parent = nullptr);
 
     bool isFrozen() const { return m_frozen; }
     // The view that shows the group rows' labels; the other one only paints their background.
     void setShowsGroupLabels(bool on);
+    // The view beside this one; a view without labels paints the part of each label that runs past the other.
+    void setPartner(GridView* partner) { m_partner = partner; }
     bool showsGroupLabels() const { return m_groupLabels; }
     // Position of a painted row among all rows shown, from 0.
     int visibleRowAt(int viewportY, int rowHeight) const;
@@ -30,6 +34,7 @@ private:
     DataGrid* m_grid;
     bool m_frozen;
     bool m_groupLabels = true;
+    GridView* m_partner = nullptr;
 };
 
 } // namespace vm

@@ -83,13 +83,17 @@ void GroupPanel::paintEvent(QPaintEvent*) {
         QStyleOptionHeader opt;
         opt.initFrom(this);
         opt.rect = rects[i];
-        opt.text = grouped[i]->caption();
-        opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
         opt.state |= QStyle::State_Raised;
-        opt.sortIndicator =
-            grouped[i]->sorted() == GridColumn::Sort::Down ? QStyleOptionHeader::SortUp : QStyleOptionHeader::SortDown;
         opt.position = QStyleOptionHeader::OnlyOneSection;
-        style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, &p, this);
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(rects[i].adjusted(6, 0, -18, 0), Qt::AlignVCenter | Qt::AlignLeft, grouped[i]->caption());
+        QStyleOption arrow;
+        arrow.initFrom(this);
+        arrow.rect = QRect(rects[i].right() - 15, rects[i].center().y() - 4, 9, 9);
+        style()->drawPrimitive(grouped[i]->sorted() == GridColumn::Sort::Down ? QStyle::PE_IndicatorArrowDown
+                                                                              : QStyle::PE_IndicatorArrowUp,
+                               &arrow, &p, this);
     }
 }
 
