@@ -78,8 +78,14 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         return false;
     m_lastError.clear();
     try {
-        if (m_dataset->currentRow() != index.row())
-            m_dataset->setRecNo(index.row() + 1);
+        int row = index.row();
+        if (row != m_dataset->currentRow()) {
+            // Leaving an untouched new row drops it, and the rows after it move up by one.
+            if (m_dataset->state() == Dataset::State::Insert && !m_dataset->isModified() &&
+                row > m_dataset->currentRow())
+                --row;
+            m_dataset->setRecNo(row + 1);
+        }
         m_dataset->edit();
         m_dataset->field(index.column())->setValue(value);
         return true;

@@ -117,6 +117,11 @@ void TestDatasetModel::gridFindsFieldsAndEdits() {
     QCOMPARE(fx.dump("select UserName, EditRight from UserInfo order by UserID"), QStringLiteral("a:1|b:1"));
     users.post();
     QCOMPARE(fx.dump("select UserName, EditRight from UserInfo order by UserID"), QStringLiteral("a:1|b:0"));
+    users.first();
+    users.insert();
+    QVERIFY(model.setData(model.index(1, right), 5));
+    QCOMPARE(users.fieldByName("UserName")->asString(), QStringLiteral("a"));
+    users.post();
     QVERIFY(!model.setData(model.index(0, right), "not a number"));
     QVERIFY(!model.lastError().isEmpty());
 }
