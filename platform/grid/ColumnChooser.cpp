@@ -17,6 +17,7 @@ public:
     ChooserList(DataGrid* grid, QWidget* parent) : QListWidget(parent), m_grid(grid) {
         setDragEnabled(true);
         setAcceptDrops(true);
+        viewport()->setAcceptDrops(true);
         setDropIndicatorShown(false);
         setDragDropMode(QAbstractItemView::DragDrop);
         setDefaultDropAction(Qt::MoveAction);

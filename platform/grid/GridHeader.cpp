@@ -18,7 +18,9 @@ GridHeader::GridHeader(DataGrid* grid, bool frozen, QWidget* parent)
     setStretchLastSection(false);
     setSortIndicatorShown(true);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Drops land on the viewport, the child under the pointer.
     setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setContextMenuPolicy(Qt::PreventContextMenu);
 }
 

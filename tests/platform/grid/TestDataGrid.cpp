@@ -4,7 +4,9 @@
 #include "platform/grid/GroupPanel.h"
 #include "platform/office/XlsReader.h"
 
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QMimeData>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -55,6 +57,18 @@ QStringList names(const vm::DataGrid& grid) {
     for (int row : grid.gridModel()->orderedRows())
         list.append(People[row].name);
     return list;
+}
+
+// Delivers a drag of the column's header to the widget as a drop at pos; true when the widget accepted it.
+bool dropColumn(vm::DataGrid& grid, vm::GridColumn* column, QWidget* target, QPoint pos) {
+    std::unique_ptr<QMimeData> mime(grid.columnMime(column));
+    QDragEnterEvent enter(pos, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(pos, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
 }
 
 QStringList fields(const QList<vm::GridColumn*>& columns) {
@@ -200,6 +214,60 @@ private Q_SLOTS:
         grid.removeFrozenBand();
         QVERIFY(!grid.column(QStringLiteral("Name"))->isFrozen());
         QVERIFY(!main->isSectionHidden(1));
+    }
+
+    void columnsDraggedBetweenParts() {
+        vm::DataGrid grid;
+        addColumns(grid);
+        grid.setModel(makeModel(&grid));
+        grid.setShowGroupPanel(true);
+        grid.resize(600, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QHeaderView* header = grid.view()->header();
+        QWidget* headerArea = header->viewport();
+        auto leftHalf = [header](vm::GridColumn* c) {
+            return QPoint(header->sectionViewportPosition(c->index()) + 3, 5);
+        };
+        auto rightHalf = [header](vm::GridColumn* c) {
+            return QPoint(header->sectionViewportPosition(c->index()) + header->sectionSize(c->index()) - 3, 5);
+        };
+
+        // Within the header: before the left half of a section, after the right half.
+        QVERIFY(dropColumn(grid, grid.column("GroupID"), headerArea, leftHalf(grid.column("Name"))));
+        QCOMPARE(fields(grid.shownColumns()), (QStringList{"ContactManID", "GroupID", "Name", "CorpName"}));
+        QVERIFY(dropColumn(grid, grid.column("ContactManID"), headerArea, rightHalf(grid.column("CorpName"))));
+        QCOMPARE(fields(grid.shownColumns()), (QStringList{"GroupID", "Name", "CorpName", "ContactManID"}));
+
+        // Onto the group panel: grouped, out of the header; a second one left of the first becomes the outer level.
+        QVERIFY(dropColumn(grid, grid.column("CorpName"), grid.groupPanel(), QPoint(20, 10)));
+        QCOMPARE(grid.column("CorpName")->groupIndex(), 0);
+        QVERIFY(dropColumn(grid, grid.column("GroupID"), grid.groupPanel(), QPoint(2, 10)));
+        QCOMPARE(fields(grid.groupedColumns()), (QStringList{"GroupID", "CorpName"}));
+        QCOMPARE(fields(grid.shownColumns()), (QStringList{"Name", "ContactManID"}));
+
+        // Onto the column chooser: hidden and offered there; from there back to the header.
+        grid.showColumnChooser();
+        auto* list = grid.columnChooser()->findChild<QListWidget*>();
+        QVERIFY(dropColumn(grid, grid.column("ContactManID"), list->viewport(), QPoint(10, 10)));
+        QVERIFY(!grid.column("ContactManID")->isVisible());
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("编号"));
+        QVERIFY(dropColumn(grid, grid.column("ContactManID"), headerArea, leftHalf(grid.column("Name"))));
+        QCOMPARE(fields(grid.shownColumns()), (QStringList{"ContactManID", "Name"}));
+        QCOMPARE(list->count(), 0);
+        // A group button dragged back to the header ungroups its column.
+        QVERIFY(dropColumn(grid, grid.column("GroupID"), headerArea, rightHalf(grid.column("Name"))));
+        QCOMPARE(fields(grid.groupedColumns()), (QStringList{"CorpName"}));
+        QCOMPARE(fields(grid.shownColumns()), (QStringList{"ContactManID", "Name", "GroupID"}));
+
+        // A column that may not be customized is not taken by the chooser; one of another grid by nobody.
+        grid.column("Name")->setCustomizable(false);
+        QVERIFY(!dropColumn(grid, grid.column("Name"), list->viewport(), QPoint(10, 10)));
+        vm::DataGrid other;
+        addColumns(other);
+        std::unique_ptr<QMimeData> foreign(other.columnMime(other.column("Name")));
+        QVERIFY(!grid.columnFromMime(foreign.get()));
     }
 
     void layoutRoundTrip() {
