@@ -508,13 +508,18 @@ QVariant Dataset::calculatedValue(int row, const Field* f) const {
     if (cached != m_calcCache.constEnd())
         return (*cached)[size_t(f->m_column)];
     std::vector<QVariant> values(static_cast<size_t>(m_calcCount));
-    const int savedRow = m_calcRow;
-    std::vector<QVariant>* savedTarget = m_calcTarget;
+    struct Restore {
+        const Dataset* ds;
+        int row;
+        std::vector<QVariant>* target;
+        ~Restore() {
+            ds->m_calcRow = row;
+            ds->m_calcTarget = target;
+        }
+    } restore{this, m_calcRow, m_calcTarget};
     m_calcRow = row;
     m_calcTarget = &values;
     emit const_cast<Dataset*>(this)->calcFields(const_cast<Dataset*>(this));
-    m_calcRow = savedRow;
-    m_calcTarget = savedTarget;
     if (m_calcCache.size() > 4096)
         m_calcCache.clear();
     m_calcCache.insert(row, values);

@@ -267,6 +267,16 @@ void TestDataset::calculatedFieldSeesRow() {
     ds.append();
     QCOMPARE(recId->asInteger(), 1);
     QCOMPARE(ds.valueAt(2, recId->index()).toInt(), 3);
+    ds.cancel();
+
+    // A handler that fails leaves the dataset reading its current row, not the row it was calculating.
+    QMetaObject::Connection failing =
+        connect(&ds, &vm::Dataset::calcFields, &ds, [](vm::Dataset*) { throw vm::DbError("calc failed"); });
+    ds.first();
+    QVERIFY_THROWS_EXCEPTION(vm::DbError, ds.valueAt(1, recId->index()));
+    disconnect(failing);
+    QCOMPARE(ds.recNo(), 1);
+    QCOMPARE(ds.fieldByName("Name")->asString(), QStringLiteral("张三"));
 }
 
 void TestDataset::locate() {
