@@ -39,6 +39,7 @@ namespace {
 const QString SupportURL = QStringLiteral("https://www.velmora.cn/support");
 // Datagrams larger than the listener's buffer are dropped unanswered.
 constexpr qint64 ReceiveBufferSize = 8192;
+constexpr int DatagramBatch = 64;
 
 QAction* addItem(QMenu* menu, const QString& name, const QString& text) {
     QAction* action = menu->addAction(text);
@@ -314,7 +315,8 @@ void TFm_Main::StopService() {
 }
 
 void TFm_Main::IdUDPServer1UDPRead() {
-    while (IdUDPServer1->hasPendingDatagrams()) {
+    // A bounded batch: under a flood the window still gets its turn; the socket reports the rest again.
+    for (int batch = 0; batch < DatagramBatch && IdUDPServer1->hasPendingDatagrams(); ++batch) {
         if (IdUDPServer1->pendingDatagramSize() > ReceiveBufferSize) {
             IdUDPServer1->readDatagram(nullptr, 0);
             continue;
