@@ -34,20 +34,11 @@ QString sys(const char* key, const char* defaultValue) {
     return ReadIniString(QStringLiteral("System"), QString::fromLatin1(key), QString::fromUtf8(defaultValue));
 }
 
-// Menu items are actions, tool buttons widgets; either may carry the name.
-void enableComponent(QObject* root, const QString& name, bool on) {
-    for (QObject* o : root->findChildren<QObject*>(name)) {
-        if (auto* action = qobject_cast<QAction*>(o))
-            action->setEnabled(on);
-        else if (auto* widget = qobject_cast<QWidget*>(o))
-            widget->setEnabled(on);
-    }
-}
-
 } // namespace
 
 TFm_Main::TFm_Main(const QString& appPath, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Fm_Main"));
+    CreateComponents();
     FormCreate(appPath);
 }
 
@@ -62,7 +53,7 @@ void TFm_Main::FormCreate(const QString& appPath) {
     QGuiApplication::setApplicationDisplayName(ProductTitle);
     ApplyTrayHint();
     StyleIndex = vm::toInt(sys("SkinIndex", "1"));
-    ApplyStyle();
+    ApplyStyle(StyleIndex);
     SetDateTimeFormats();
     // A missing updater only matters for an online update; start-up goes on.
     const UpdaterWriteResult updater = ExtractUpdater(AppPath);
@@ -105,12 +96,12 @@ void TFm_Main::RequestEnd() {
 }
 
 void TFm_Main::ApplyUserRights() {
-    enableComponent(this, QStringLiteral("N_UserInfo"), CurUserType == 0);
+    m_commands.setAllowed(QStringLiteral("N_UserInfo"), CurUserType == 0);
     if (!LoggedIn)
         CurEditRight = 0;
     const bool canEdit = CurEditRight == 1;
     for (const QString& name : EditRightComponents)
-        enableComponent(this, name, canEdit);
+        m_commands.setAllowed(name, canEdit);
     ApplyEditMouseHandlers(canEdit);
 }
 
@@ -133,6 +124,7 @@ void TFm_Main::FormShow() {
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         return;
     }
+    AttachDatasets(DM_Main->ADOC_NSM);
     ApplyContactGridColors();
     LoadCustomFieldCaptions();
     ReopenSexQuery();
@@ -178,39 +170,29 @@ void TFm_Main::M_ExitClick() {
     close();
 }
 
-// Filled by the main window's layout (skin and grid colours of StyleIndex).
-void TFm_Main::ApplyStyle() {}
-// Filled by the main window's layout (the tray icon's hint).
-void TFm_Main::ApplyTrayHint() {}
 // Filled by the contact grid (layout file Contact.Ini in CfgPath).
 void TFm_Main::LoadContactGridLayout() {}
 // Filled by the contact grid (layout file Contact.Ini in CfgPath).
 void TFm_Main::SaveContactGridLayout() {}
-// Filled by the main window's layout (the tray icon).
-void TFm_Main::ActivateTrayIcon() {}
 // Filled by the contact grid (ApplyGridColors).
 void TFm_Main::ApplyContactGridColors() {}
 // Filled by the field captions (the fifty custom-field columns).
 void TFm_Main::LoadCustomFieldCaptions() {}
-// Filled by the contact list (the sex lookup query).
-void TFm_Main::ReopenSexQuery() {}
 // Filled by the group tree (three root groups in an empty group table).
 void TFm_Main::CreateDefaultGroups() {}
 // Filled by the group tree; selecting the first group loads its contacts.
 void TFm_Main::BuildGroupTree() {}
-// Filled by the main window's layout (first panel of the status bar).
-void TFm_Main::ShowLoginTime() {}
 // Filled by the field captions (captions of the current group).
 void TFm_Main::ApplyGroupCaptions() {}
 // Filled by the reminders (the one-shot timer Tim_Alert).
 void TFm_Main::StartReminderTimer() {}
 // Filled by the detail panel.
 void TFm_Main::ApplyDetailState(int) {}
+// Filled by the detail panel (the custom-field pages).
+void TFm_Main::ApplyCustomTabVisibility() {}
 // Filled by the contact list (TVGroupChanging).
 void TFm_Main::DetachGroupChanging() {}
 // Filled by the contact list (TVGroupChanging saves the per-group layout).
 void TFm_Main::RunGroupChanging() {}
-// Filled by the contact grid and the group tree (PM_Edit, the tree's mouse and drop handlers).
-void TFm_Main::ApplyEditMouseHandlers(bool) {}
 
 } // namespace client

@@ -1,10 +1,10 @@
-#include "client/core/CommandSet.h"
-#include "client/core/MainCommands.h"
+#include "client/core/U_Common.h"
+#include "client/core/U_Main.h"
+#include "platform/settings/IniFile.h"
 
 #include <QAction>
-#include <QMainWindow>
 #include <QMenu>
-#include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -55,28 +55,19 @@ class TestMainCommands : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase() { delete m_main; }
     void captionsInOrder_data();
     void captionsInOrder();
 
 private:
-    QMainWindow m_window;
-    CommandSet m_commands;
-    QToolBar* m_toolBar = nullptr;
+    QTemporaryDir m_dir;
+    TFm_Main* m_main = nullptr;
 };
 
 void TestMainCommands::initTestCase() {
-    for (const MenuDef& def : MainCommands::popupMenus())
-        m_commands.buildMenu(def, &m_window);
-    for (const MenuDef& def : MainCommands::mainMenu())
-        m_window.menuBar()->addMenu(m_commands.buildMenu(def, &m_window));
-    m_toolBar = new QToolBar(&m_window);
-    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    for (const CommandDef& def : MainCommands::toolBar()) {
-        if (def.isSeparator())
-            m_toolBar->addSeparator();
-        else
-            m_commands.addToolButton(m_toolBar, def);
-    }
+    const QString appPath = m_dir.path() + QLatin1Char('/');
+    vm::IniFile(appPath + "VmAddress.ini").writeString("System", "MaxStart", "0");
+    m_main = new TFm_Main(appPath);
 }
 
 void TestMainCommands::captionsInOrder_data() {
@@ -201,9 +192,9 @@ void TestMainCommands::captionsInOrder() {
     QFETCH(QString, menu);
     QFETCH(QStringList, expected);
     QStringList actual;
-    if (auto* toolBar = m_window.findChild<QToolBar*>(menu))
+    if (auto* toolBar = m_main->findChild<QToolBar*>(menu))
         actual = flattenToolBar(toolBar);
-    else if (auto* found = m_window.findChild<QMenu*>(menu))
+    else if (auto* found = m_main->findChild<QMenu*>(menu))
         actual = flatten(found);
     else
         QFAIL(qPrintable(QStringLiteral("no menu or tool bar ") + menu));

@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -267,50 +266,6 @@ private Q_SLOTS:
         if (boxes)
             QCOMPARE(vm::Dialogs::shown().first().text, QStringLiteral("您确认退出当前系统吗"));
         vm::Dialogs::clearShown();
-    }
-
-    void userRights_data() {
-        QTest::addColumn<bool>("loggedIn");
-        QTest::addColumn<int>("userType");
-        QTest::addColumn<int>("editRight");
-        QTest::addColumn<bool>("userAdmin");
-        QTest::addColumn<bool>("editing");
-        QTest::newRow("administrator") << true << 0 << 1 << true << true;
-        QTest::newRow("ordinary user who may edit") << true << 1 << 1 << false << true;
-        QTest::newRow("ordinary user, read only") << true << 1 << 0 << false << false;
-        QTest::newRow("edit right 2 is no edit right") << true << 1 << 2 << false << false;
-        QTest::newRow("nobody signed in") << false << 1 << 1 << false << false;
-    }
-    void userRights() {
-        QFETCH(bool, loggedIn);
-        QFETCH(int, userType);
-        QFETCH(int, editRight);
-        QFETCH(bool, userAdmin);
-        QFETCH(bool, editing);
-        TFm_Main main(fx->appPath());
-        QMenu* menu = main.menuBar()->addMenu(QStringLiteral("系统(&Y)"));
-        QAction* userInfo = menu->addAction(QStringLiteral("用户管理"));
-        userInfo->setObjectName(QStringLiteral("N_UserInfo"));
-        QAction* exportAction = menu->addAction(QStringLiteral("导出"));
-        exportAction->setObjectName(QStringLiteral("N_Export"));
-        QList<QAction*> edits;
-        for (const QString& name : TFm_Main::EditRightComponents) {
-            QAction* a = menu->addAction(name);
-            a->setObjectName(name);
-            a->setEnabled(!editing);
-            edits << a;
-        }
-        LoggedIn = loggedIn;
-        CurUserType = userType;
-        CurEditRight = editRight;
-        main.ApplyUserRights();
-        QCOMPARE(TFm_Main::EditRightComponents.size(), 20);
-        QCOMPARE(userInfo->isEnabled(), userAdmin);
-        for (QAction* a : edits)
-            QVERIFY2(a->isEnabled() == editing, qPrintable(a->objectName()));
-        QVERIFY(exportAction->isEnabled());
-        if (!loggedIn)
-            QCOMPARE(CurEditRight, 0);
     }
 
     void splash() {

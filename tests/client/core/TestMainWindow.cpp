@@ -1,0 +1,396 @@
+#include "client/core/MainCommands.h"
+#include "client/core/U_Common.h"
+#include "client/core/U_Main.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Dataset.h"
+#include "platform/data/MemData.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/os/Shell.h"
+#include "platform/settings/IniFile.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/SkinEngine.h"
+#include "platform/ui/Tray.h"
+#include "tests/support/AppFixture.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace client;
+
+namespace {
+
+// The twenty commands that follow the edit right.
+const QStringList EditCommands = {"N_AddSame",     "N_AddSub",      "N_EditGroupName", "M_DeleteGroup",
+                                  "N_AddContact",  "N_EditContact", "N_DeleteContact", "N_Import",
+                                  "N_FieldCustom", "N_CustomField", "N_ReportDesign",  "N_Option",
+                                  "TB_AddGroup1",  "TB_AddGroup2",  "TB_DeleteGroup",  "TB_Add",
+                                  "TB_Delete",     "TB_Edit",       "TB_Import",       "N_EditPY"};
+// Commands that keep their state whatever the user may do.
+const QStringList OtherCommands = {
+    "N_CustomField2", "N_CustomField3", "TB_Export", "TB_Print", "TB_Search", "MenuItem3", "N16", "M_EditPass", "N30"};
+
+void makeExecutable(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("#!/bin/sh\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void userRights_data();
+    void userRights();
+    void pendingCommandsStayDisabled();
+    void minimiseToTray_data();
+    void minimiseToTray();
+    void trayMenuMinimisesAWindowThatIsNotMinimised();
+    void styles();
+    void skinSparesTaggedWidgetsAndRefusedWindows();
+    void accessories_data();
+    void accessories();
+    void webAndHelpCommands_data();
+    void webAndHelpCommands();
+    void missingHelpFile();
+    void optionsAfterSteps();
+    void sharedDatasets();
+
+private:
+    QTemporaryDir* m_dir = nullptr;
+    TFm_Main* m_main = nullptr;
+    QByteArray m_path;
+};
+
+void TestMainWindow::init() {
+    m_dir = new QTemporaryDir;
+    AppPath = m_dir->path() + QLatin1Char('/');
+    IniPath = AppPath + QStringLiteral("VmAddress.ini");
+    vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("MaxStart"), QStringLiteral("0"));
+    vm::Dialogs::setScripted(true);
+    vm::Dialogs::clearShown();
+    vm::Shell::setRecording(true);
+    m_path = qgetenv("PATH");
+    m_main = new TFm_Main(AppPath);
+}
+
+void TestMainWindow::cleanup() {
+    delete m_main;
+    m_main = nullptr;
+    vm::Tray::setAvailableOverride(std::nullopt);
+    qputenv("PATH", m_path);
+    vm::Shell::setRecording(false);
+    vm::Dialogs::setScripted(false);
+    delete m_dir;
+}
+
+void TestMainWindow::userRights_data() {
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<int>("userType");
+    QTest::addColumn<int>("editRight");
+    QTest::addColumn<bool>("mayEdit");
+
+    QTest::newRow("administrator") << true << 0 << 1 << true;
+    QTest::newRow("ordinary user with edit right") << true << 1 << 1 << true;
+    QTest::newRow("ordinary user without edit right") << true << 1 << 0 << false;
+    QTest::newRow("edit right 2 is no edit right") << true << 1 << 2 << false;
+    QTest::newRow("nobody signed in") << false << 0 << 1 << false;
+}
+
+void TestMainWindow::userRights() {
+    QFETCH(bool, loggedIn);
+    QFETCH(int, userType);
+    QFETCH(int, editRight);
+    QFETCH(bool, mayEdit);
+
+    LoggedIn = loggedIn;
+    CurUserType = userType;
+    CurEditRight = editRight;
+    m_main->ApplyUserRights();
+
+    CommandSet& commands = m_main->Commands();
+    QCOMPARE(commands.isAllowed("N_UserInfo"), userType == 0);
+    for (const QString& name : EditCommands)
+        QVERIFY2(commands.isAllowed(name) == mayEdit, qPrintable(name));
+    for (const QString& name : OtherCommands)
+        QVERIFY2(commands.isAllowed(name), qPrintable(name));
+    QCOMPARE(CurEditRight == 1, mayEdit);
+
+    QCOMPARE(m_main->dxDBGrid1->property("UserPopupMenu").value<QObject*>(), mayEdit ? m_main->PM_Edit : nullptr);
+    QCOMPARE(m_main->TVGroup->contextMenuPolicy(), mayEdit ? Qt::CustomContextMenu : Qt::PreventContextMenu);
+    QCOMPARE(m_main->TVGroup->viewport()->acceptDrops(), mayEdit);
+}
+
+void TestMainWindow::pendingCommandsStayDisabled() {
+    LoggedIn = true;
+    CurUserType = 0;
+    CurEditRight = 1;
+    m_main->ApplyUserRights();
+    CommandSet& commands = m_main->Commands();
+    // Handled here: enabled. A command whose handler another part of the program adds later: disabled.
+    for (const char* name : {"N29", "N30", "M_Help2", "M_TechSurport", "N43", "MenuItem1", "MenuItem9", "TB_Exit"})
+        QVERIFY2(commands.action(name)->isEnabled(), name);
+    for (const QString& name : commands.names()) {
+        QAction* action = commands.action(name);
+        if (!commands.isConnected(name))
+            QVERIFY2(!action->isEnabled(), qPrintable(name));
+    }
+    QCOMPARE(m_main->TB_Exit->isEnabled(), true);
+}
+
+void TestMainWindow::minimiseToTray_data() {
+    QTest::addColumn<bool>("trayAvailable");
+    QTest::addColumn<bool>("trayOn");
+    QTest::addColumn<bool>("hidden");
+
+    QTest::newRow("icon on") << true << true << true;
+    QTest::newRow("icon off") << true << false << false;
+    QTest::newRow("no notification area") << false << true << false;
+}
+
+void TestMainWindow::minimiseToTray() {
+    QFETCH(bool, trayAvailable);
+    QFETCH(bool, trayOn);
+    QFETCH(bool, hidden);
+
+    vm::Tray::setAvailableOverride(trayAvailable);
+    vm::IniFile(IniPath).writeString("System", "TrayOn", trayOn ? "1" : "0");
+    m_main->show();
+    m_main->showMinimized();
+    QTRY_COMPARE(m_main->isMinimized(), true);
+    QTest::qWait(20);
+    QCOMPARE(m_main->isVisible(), !hidden);
+
+    // "显示/隐藏主窗口(&F)" brings it back from wherever it went.
+    m_main->Commands().action("MenuItem1")->trigger();
+    QTRY_VERIFY(m_main->isVisible());
+    QVERIFY(!m_main->isMinimized());
+}
+
+void TestMainWindow::trayMenuMinimisesAWindowThatIsNotMinimised() {
+    vm::Tray::setAvailableOverride(true);
+    m_main->TrayIcon->setActive(true);
+    m_main->show();
+    m_main->Commands().action("MenuItem1")->trigger();
+    QTRY_VERIFY(!m_main->isVisible());
+    QVERIFY(m_main->isMinimized());
+    m_main->TrayIconDblClick();
+    QTRY_VERIFY(m_main->isVisible());
+    QVERIFY(!m_main->isMinimized());
+}
+
+void TestMainWindow::styles() {
+    vm::SkinEngine* sd1 = m_main->sd1;
+    const vm::SkinStore store = vm::SkinStore::builtIn();
+    QCOMPARE(store.count(), 4);
+
+    m_main->ApplyStyle(2);
+    QVERIFY(sd1->isActive());
+    QCOMPARE(sd1->loadedIndex(), 2);
+    QCOMPARE(qApp->styleSheet(), store.skin(2).styleSheet);
+    QCOMPARE(m_main->GetSkinColor(0), store.skin(2).colors[0]);
+    QCOMPARE(m_main->GetSkinColor(3), store.skin(2).colors[3]);
+    // Codes outside the table give entry 3.
+    QCOMPARE(m_main->GetSkinColor(6), store.skin(2).colors[3]);
+    QCOMPARE(m_main->GetSkinColor(-1), store.skin(2).colors[3]);
+
+    // Style 4 and beyond load nothing: the skin held before stays, switched on again.
+    m_main->ApplyStyle(-1);
+    QVERIFY(!sd1->isActive());
+    QVERIFY(qApp->styleSheet().isEmpty());
+    m_main->ApplyStyle(4);
+    QVERIFY(sd1->isActive());
+    QCOMPARE(sd1->loadedIndex(), 2);
+    QCOMPARE(qApp->styleSheet(), store.skin(2).styleSheet);
+    m_main->ApplyStyle(0);
+    m_main->ApplyStyle(9);
+    QCOMPARE(sd1->loadedIndex(), 0);
+    QCOMPARE(qApp->styleSheet(), store.skin(0).styleSheet);
+
+    m_main->ApplyStyle(-1);
+}
+
+void TestMainWindow::skinSparesTaggedWidgetsAndRefusedWindows() {
+    QVERIFY(!TFm_Main::sd1FormSkin("TCustomizeForm"));
+    QVERIFY(!TFm_Main::sd1FormSkin("TppDesignerWindow"));
+    QVERIFY(TFm_Main::sd1FormSkin("TFm_Main"));
+
+    m_main->show();
+    m_main->ApplyStyle(1);
+    QVERIFY(m_main->sd1->isSkinned(m_main->TB_Add));
+    QVERIFY(!m_main->sd1->isSkinned(m_main->ToolButton2));
+    QVERIFY(!m_main->ToolBar2->styleSheet().isEmpty());
+
+    QDialog chooser(m_main);
+    chooser.setProperty("className", QStringLiteral("TCustomizeForm"));
+    chooser.show();
+    QVERIFY(!m_main->sd1->isSkinned(&chooser));
+    QVERIFY(!chooser.styleSheet().isEmpty());
+    QDialog other(m_main);
+    other.show();
+    QVERIFY(m_main->sd1->isSkinned(&other));
+    QVERIFY(other.styleSheet().isEmpty());
+
+    m_main->ApplyStyle(-1);
+    QVERIFY(m_main->ToolBar2->styleSheet().isEmpty());
+    QVERIFY(chooser.styleSheet().isEmpty());
+}
+
+void TestMainWindow::accessories_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("standIn");
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("计算器") << "N30"
+                            << "gnome-calculator"
+                            << "运行计算器失败！";
+    QTest::newRow("记事本") << "N29"
+                            << "gedit"
+                            << "运行记事本失败！";
+}
+
+void TestMainWindow::accessories() {
+    QFETCH(QString, command);
+    QFETCH(QString, standIn);
+    QFETCH(QString, failure);
+
+    // Nothing installed: the failure box, nothing started.
+    QTemporaryDir empty;
+    qputenv("PATH", empty.path().toLocal8Bit());
+    m_main->Commands().action(command)->trigger();
+    QCOMPARE(vm::Shell::requests().size(), 0);
+    QCOMPARE(vm::Dialogs::shown().size(), 1);
+    QCOMPARE(vm::Dialogs::shown().first().kind, vm::Dialogs::Kind::Error);
+    QCOMPARE(vm::Dialogs::shown().first().text, failure);
+
+    // Installed: started, no box.
+    vm::Dialogs::clearShown();
+    makeExecutable(empty.filePath(standIn));
+    m_main->Commands().action(command)->trigger();
+    QCOMPARE(vm::Dialogs::shown().size(), 0);
+    QCOMPARE(vm::Shell::requests().size(), 1);
+    QCOMPARE(vm::Shell::requests().first().action, vm::Shell::Action::StartProgram);
+    QCOMPARE(vm::Shell::requests().first().target, empty.filePath(standIn));
+}
+
+void TestMainWindow::webAndHelpCommands_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("target");
+
+    const QString site = MainCommands::webSite();
+    const int url = int(vm::Shell::Action::OpenUrl);
+    QTest::newRow("官方网站") << "M_TechSurport" << url << site;
+    QTest::newRow("技术支持网站") << "MenuItem5" << url << site;
+    QTest::newRow("status bar") << "" << url << site;
+    QTest::newRow("first product") << "N43" << url << MainCommands::productPage(0);
+    QTest::newRow("last product") << "N49" << url << MainCommands::productPage(6);
+    QTest::newRow("帮助") << "M_Help2" << int(vm::Shell::Action::OpenHelp) << "VmAddress.chm";
+    QTest::newRow("tray 帮助") << "MenuItem6" << int(vm::Shell::Action::OpenHelp) << "VmAddress.chm";
+}
+
+void TestMainWindow::webAndHelpCommands() {
+    QFETCH(QString, command);
+    QFETCH(int, action);
+    QFETCH(QString, target);
+
+    QFile help(AppPath + QStringLiteral("VmAddress.chm"));
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.close();
+    if (action == int(vm::Shell::Action::OpenHelp))
+        target = AppPath + target;
+
+    if (command.isEmpty()) {
+        m_main->show();
+        QTest::mouseDClick(m_main->StatusBar1, Qt::LeftButton);
+    } else {
+        m_main->Commands().action(command)->trigger();
+    }
+    QCOMPARE(vm::Shell::requests().size(), 1);
+    QCOMPARE(int(vm::Shell::requests().first().action), action);
+    QCOMPARE(QUrl(vm::Shell::requests().first().target), QUrl(target));
+    QCOMPARE(vm::Dialogs::shown().size(), 0);
+}
+
+void TestMainWindow::missingHelpFile() {
+    m_main->Commands().action("M_Help2")->trigger();
+    QCOMPARE(vm::Shell::requests().size(), 0);
+    QCOMPARE(vm::Dialogs::shown().size(), 1);
+    QVERIFY(vm::Dialogs::shown().first().text.contains("VmAddress.chm"));
+}
+
+void TestMainWindow::optionsAfterSteps() {
+    // Until the options are closed from the main menu both items show whatever the settings say.
+    QAction* second = m_main->Commands().action("N_CustomField2");
+    QAction* third = m_main->Commands().action("N_CustomField3");
+    QVERIFY(second->isVisible());
+    QVERIFY(third->isVisible());
+
+    vm::IniFile ini(IniPath);
+    ini.writeString("System", "ShowCustomField2", "1");
+    m_main->AfterOptions();
+    QVERIFY(second->isVisible());
+    QVERIFY(!third->isVisible());
+
+    ini.writeString("System", "ShowCustomField2", "0");
+    ini.writeString("System", "ShowCustomField3", "1");
+    m_main->AfterOptions();
+    QVERIFY(!second->isVisible());
+    QVERIFY(third->isVisible());
+}
+
+void TestMainWindow::sharedDatasets() {
+    vm::test::AppFixture fx;
+    QVERIFY2(fx.isValid(), qPrintable(fx.error()));
+    QVERIFY2(fx.exec("insert into ContactGroup (GroupName, ParentGroupID, SortNum) values ('我的家人', 0, 1);"
+                     "insert into ContactManInfo (Name, Sex, GroupID, BirthDay) values ('张三', 2, 1, '1980-03-05');"
+                     "insert into ContactManInfo (Name, GroupID) values ('李四', 1)"),
+             qPrintable(fx.error()));
+    vm::Connection connection;
+    connection.setConnectionString(fx.connectionString());
+    connection.open();
+    m_main->AttachDatasets(&connection);
+    m_main->ADOQ_SexDic->open();
+    m_main->ADOQ_Group->setSql("Select * from ContactGroup ");
+    m_main->ADOQ_Group->open();
+
+    for (vm::Dataset* contacts : {m_main->ADOQ_Contact, m_main->ADOQ_Export}) {
+        contacts->open();
+        QCOMPARE(contacts->recordCount(), 2);
+        QCOMPARE(contacts->fieldByName("Name")->asString(), QStringLiteral("张三"));
+        QCOMPARE(contacts->fieldByName("RecID")->asInteger(), 1);
+        QCOMPARE(contacts->fieldByName("PersonBirth2")->asString(), QStringLiteral("03-05"));
+        QCOMPARE(contacts->fieldByName("SexName")->asString(), QStringLiteral("女"));
+        QCOMPARE(contacts->fieldByName("GroupName")->asString(), QStringLiteral("我的家人"));
+        contacts->next();
+        QCOMPARE(contacts->fieldByName("RecID")->asInteger(), 2);
+        QVERIFY(contacts->fieldByName("SexName")->isNull());
+        QCOMPARE(contacts->fieldByName("PersonBirth2")->asString(), QString());
+        contacts->close();
+    }
+
+    vm::MemData* cards = m_main->dxM_PrintAddress;
+    QVERIFY(cards->isActive());
+    QCOMPARE(cards->fieldCount(), 16);
+    QCOMPARE(cards->fieldByName("Name4")->size(), 50);
+    QCOMPARE(cards->fieldByName("Phone1")->size(), 100);
+    QCOMPARE(cards->fieldByName("Address2")->size(), 120);
+    QCOMPARE(cards->fieldByName("Email3")->size(), 100);
+    m_main->AttachDatasets(nullptr);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "TestMainWindow.moc"
