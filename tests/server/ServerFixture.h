@@ -8,7 +8,6 @@
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
