@@ -174,8 +174,6 @@ void TFm_Main::M_ExitClick() {
 void TFm_Main::LoadContactGridLayout() {}
 // Filled by the contact grid (layout file Contact.Ini in CfgPath).
 void TFm_Main::SaveContactGridLayout() {}
-// Filled by the contact grid (ApplyGridColors).
-void TFm_Main::ApplyContactGridColors() {}
 // Filled by the field captions (the fifty custom-field columns).
 void TFm_Main::LoadCustomFieldCaptions() {}
 // Filled by the group tree (three root groups in an empty group table).

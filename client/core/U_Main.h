@@ -17,10 +17,10 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class TdxDBGrid;
 
 namespace vm {
 class Connection;
-class DataGrid;
 class Dataset;
 class DataSource;
 class MemData;
@@ -91,7 +91,7 @@ public:
     QToolButton* ToolButton2 = nullptr;
     QSplitter* Splitter2 = nullptr;
     QFrame* Panel6 = nullptr;
-    vm::DataGrid* dxDBGrid1 = nullptr;
+    TdxDBGrid* dxDBGrid1 = nullptr;
     QFrame* Pnl_Middle_Bottom = nullptr;
     QTabBar* TC = nullptr;
     QLabel* Lbl_RecordCount = nullptr;

@@ -4,10 +4,10 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/DatasetModel.h"
-#include "platform/grid/DataGrid.h"
 #include "platform/ui/FixedTabBar.h"
 #include "platform/ui/SkinEngine.h"
 #include "platform/ui/Tray.h"
+#include "shared/TdxDBGrid.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -247,12 +247,15 @@ void TFm_Main::CreateContactPanel() {
     auto* layout = column(Panel6);
     Splitter2->addWidget(Panel6);
 
-    dxDBGrid1 = new vm::DataGrid(Panel6);
+    dxDBGrid1 = new TdxDBGrid(Panel6);
     dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
     dxDBGrid1->setModel(new vm::DatasetModel(DS_Contact->dataset(), dxDBGrid1));
     dxDBGrid1->setKeyField(QStringLiteral("ContactManID"));
     dxDBGrid1->setMultiSelect(true);
     dxDBGrid1->setRowDragEnabled(true);
+    dxDBGrid1->setUserPopupMenu(PM_Edit);
+    // The skin leaves the column customizing box alone, known by the class name it has in the designs.
+    dxDBGrid1->columnChooser()->setProperty("className", QStringLiteral("TCustomizeForm"));
     layout->addWidget(dxDBGrid1, 1);
 
     Pnl_Middle_Bottom = panel("Pnl_Middle_Bottom", Panel6);

@@ -2,13 +2,13 @@
 
 #include "client/core/MainCommands.h"
 #include "client/core/U_Common.h"
-#include "platform/grid/DataGrid.h"
 #include "platform/os/Shell.h"
 #include "platform/text/Convert.h"
 #include "platform/text/DateFormats.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SkinEngine.h"
 #include "platform/ui/Tray.h"
+#include "shared/TdxDBGrid.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -53,6 +53,10 @@ void TFm_Main::AfterOptions() {
     ApplyCustomTabVisibility();
 }
 
+void TFm_Main::ApplyContactGridColors() {
+    ApplyGridColors(dxDBGrid1);
+}
+
 void TFm_Main::ApplyTrayHint() {
     TrayIcon->setHint(ProductTitle);
 }
@@ -67,7 +71,7 @@ void TFm_Main::ShowLoginTime() {
 }
 
 void TFm_Main::ApplyEditMouseHandlers(bool canEdit) {
-    dxDBGrid1->setProperty("UserPopupMenu", QVariant::fromValue<QObject*>(canEdit ? PM_Edit : nullptr));
+    dxDBGrid1->setUserPopupMenu(canEdit ? PM_Edit : nullptr);
     TVGroup->setContextMenuPolicy(canEdit ? Qt::CustomContextMenu : Qt::PreventContextMenu);
     TVGroup->setAcceptDrops(canEdit);
     TVGroup->viewport()->setAcceptDrops(canEdit);

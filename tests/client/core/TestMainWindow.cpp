@@ -4,12 +4,12 @@
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/MemData.h"
-#include "platform/grid/DataGrid.h"
 #include "platform/os/Shell.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SkinEngine.h"
 #include "platform/ui/Tray.h"
+#include "shared/TdxDBGrid.h"
 #include "tests/support/AppFixture.h"
 
 #include <QAction>
@@ -129,7 +129,7 @@ void TestMainWindow::userRights() {
         QVERIFY2(commands.isAllowed(name), qPrintable(name));
     QCOMPARE(CurEditRight == 1, mayEdit);
 
-    QCOMPARE(m_main->dxDBGrid1->property("UserPopupMenu").value<QObject*>(), mayEdit ? m_main->PM_Edit : nullptr);
+    QCOMPARE(m_main->dxDBGrid1->UserPopupMenu(), mayEdit ? m_main->PM_Edit : nullptr);
     QCOMPARE(m_main->TVGroup->contextMenuPolicy(), mayEdit ? Qt::CustomContextMenu : Qt::PreventContextMenu);
     QCOMPARE(m_main->TVGroup->viewport()->acceptDrops(), mayEdit);
 }
@@ -234,11 +234,15 @@ void TestMainWindow::skinSparesTaggedWidgetsAndRefusedWindows() {
     QVERIFY(!m_main->sd1->isSkinned(m_main->ToolButton2));
     QVERIFY(!m_main->ToolBar2->styleSheet().isEmpty());
 
-    QDialog chooser(m_main);
-    chooser.setProperty("className", QStringLiteral("TCustomizeForm"));
-    chooser.show();
-    QVERIFY(!m_main->sd1->isSkinned(&chooser));
-    QVERIFY(!chooser.styleSheet().isEmpty());
+    QWidget* chooser = m_main->dxDBGrid1->columnChooser();
+    m_main->dxDBGrid1->showColumnChooser();
+    QVERIFY(chooser->isWindow());
+    QVERIFY(!m_main->sd1->isSkinned(chooser));
+    QVERIFY(!chooser->styleSheet().isEmpty());
+    QDialog designer(m_main);
+    designer.setProperty("className", QStringLiteral("TppDesignerWindow"));
+    designer.show();
+    QVERIFY(!m_main->sd1->isSkinned(&designer));
     QDialog other(m_main);
     other.show();
     QVERIFY(m_main->sd1->isSkinned(&other));
@@ -246,7 +250,7 @@ void TestMainWindow::skinSparesTaggedWidgetsAndRefusedWindows() {
 
     m_main->ApplyStyle(-1);
     QVERIFY(m_main->ToolBar2->styleSheet().isEmpty());
-    QVERIFY(chooser.styleSheet().isEmpty());
+    QVERIFY(chooser->styleSheet().isEmpty());
 }
 
 void TestMainWindow::accessories_data() {
