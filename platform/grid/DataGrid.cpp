@@ -91,7 +91,12 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
 }
 
 DataGrid::~DataGrid() {
+    m_dying = true;
     delete m_chooser;
+    // The views and the model read the columns, so they go first.
+    delete m_frozenPane;
+    delete m_view;
+    delete m_model;
     qDeleteAll(m_columns);
 }
 
@@ -187,6 +192,8 @@ void DataGrid::watch(QWidget* widget) {
 }
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (m_dying)
+        return false;
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
         // A release a child leaves unhandled reaches the grid a second time.

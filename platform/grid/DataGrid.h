@@ -239,6 +239,7 @@ private:
     QString m_mainCaption;
     bool m_multiSelect = false;
     bool m_applying = false;
+    bool m_dying = false;
     quint64 m_lastRightRelease = 0;
     QString m_keyField;
     QList<SelectedRow> m_selection;

@@ -50,6 +50,7 @@ public:
     // In the left frozen band.
     bool isFrozen() const { return m_frozen; }
 
+    // Footer summaries take effect at the grid's next summary computation (after a load, sort or grouping).
     Footer footerType() const { return m_footer; }
     void setFooterType(Footer footer);
     const QString& footerFormat() const { return m_footerFormat; }
