@@ -774,6 +774,14 @@ DataGrid::RowsDrag DataGrid::decodeRows(const QMimeData* mime) {
     return drag;
 }
 
+DataGrid* DataGrid::fromDragSource(QObject* source) {
+    for (QObject* o = source; o; o = o->parent()) {
+        if (auto* grid = qobject_cast<DataGrid*>(o))
+            return grid;
+    }
+    return nullptr;
+}
+
 QMimeData* DataGrid::columnMime(GridColumn* column) const {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);

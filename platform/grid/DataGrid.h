@@ -49,6 +49,8 @@ public:
         QVariantList keys;
     };
     static RowsDrag decodeRows(const QMimeData* mime);
+    // The grid a drag started from (a drop event's source is one of its views), or nullptr.
+    static DataGrid* fromDragSource(QObject* source);
 
     // What lies under a point of the screen.
     struct HitTest {

@@ -195,6 +195,11 @@ private Q_SLOTS:
         QCOMPARE(drag.groupRow, (QList<bool>{false, false, true, false}));
         QCOMPARE(drag.keys.value(0), QVariant(7)); // kept across the regrouping
         QCOMPARE(drag.keys.value(3), QVariant(2));
+        QCOMPARE(vm::DataGrid::fromDragSource(grid.view()), &grid);
+        QCOMPARE(vm::DataGrid::fromDragSource(grid.frozenView()), &grid);
+        QCOMPARE(vm::DataGrid::fromDragSource(&grid), &grid);
+        QObject stranger;
+        QVERIFY(!vm::DataGrid::fromDragSource(&stranger));
     }
 
     void frozenBandAndColumnMoves() {
