@@ -1,10 +1,9 @@
 #include "client/core/ClientEntry.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ChineseUi.h"
 
-#include <QApplication>
-
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    vm::Application app(argc, argv);
     vm::setUpChineseUi();
     return client::RunClient();
 }

@@ -1,4 +1,5 @@
 #include "platform/os/SingleInstance.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ChineseUi.h"
 #include "platform/ui/Dialogs.h"
 #include "server/U_Common.h"
@@ -8,7 +9,7 @@
 #include <QSessionManager>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    vm::Application app(argc, argv);
     vm::setUpChineseUi();
     vm::SingleInstance instance(QStringLiteral("VmAddressServer"));
     if (!instance.acquire()) {
