@@ -261,7 +261,7 @@ void TFm_Main::CreateContactPanel() {
     Pnl_Middle_Bottom = panel("Pnl_Middle_Bottom", Panel6);
     Pnl_Middle_Bottom->setFixedHeight(21);
     auto* bottom = row(Pnl_Middle_Bottom);
-    TC = new vm::FixedTabBar(25, Pnl_Middle_Bottom);
+    TC = new vm::FixedTabBar(25, 21, Pnl_Middle_Bottom);
     TC->setObjectName(QStringLiteral("TC"));
     TC->setAccessibleName(QStringLiteral("首字母"));
     QFont tabFont(QStringLiteral("宋体"));
