@@ -5,6 +5,7 @@
 #include "client/core/U_Login.h"
 #include "platform/text/Convert.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SkinEngine.h"
 #include "shared/ExtractUpdater.h"
 
 #include <QAction>
@@ -44,6 +45,8 @@ TFm_Main::TFm_Main(const QString& appPath, QWidget* parent) : QMainWindow(parent
 
 TFm_Main::~TFm_Main() {
     FormDestroy();
+    // The application's skin goes with the window that put it on, while its widgets are still whole.
+    sd1->setActive(false);
 }
 
 void TFm_Main::FormCreate(const QString& appPath) {

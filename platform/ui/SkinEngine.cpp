@@ -16,9 +16,10 @@ const char* const ExemptProperty = "vmSkinExempt";
 
 SkinEngine::SkinEngine(QObject* parent) : QObject(parent) {}
 
+// Only the filter goes: while the owner is torn down its widgets must not be restyled.
 SkinEngine::~SkinEngine() {
     if (m_active)
-        setActive(false);
+        qApp->removeEventFilter(this);
 }
 
 bool SkinEngine::loadFromStore(int index) {

@@ -30,6 +30,7 @@ public:
     // The store number of the held skin, -1 when none was loaded yet.
     int loadedIndex() const { return m_loaded; }
 
+    // Switching off takes the skin from every window; do it before the skinned windows are torn down.
     void setActive(bool on);
     bool isActive() const { return m_active; }
 
