@@ -138,6 +138,7 @@ public Q_SLOTS:
     void TB_ExitClick();
     void M_ExitClick();
 
+    void N6Click();
     void M_Help2Click();
     void N29Click();
     void N30Click();

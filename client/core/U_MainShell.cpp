@@ -2,6 +2,7 @@
 
 #include "client/core/MainCommands.h"
 #include "client/core/U_Common.h"
+#include "client/core/U_DM.h"
 #include "platform/os/Shell.h"
 #include "platform/text/Convert.h"
 #include "platform/text/DateFormats.h"
@@ -124,6 +125,10 @@ void TFm_Main::MenuItem1Click() {
 
 void TFm_Main::MenuItem9Click() {
     close();
+}
+
+void TFm_Main::N6Click() {
+    DM_Main->ShowServerSettings();
 }
 
 void TFm_Main::ShowHelp() {

@@ -141,7 +141,8 @@ void TestMainWindow::pendingCommandsStayDisabled() {
     m_main->ApplyUserRights();
     CommandSet& commands = m_main->Commands();
     // Handled here: enabled. A command whose handler another part of the program adds later: disabled.
-    for (const char* name : {"N29", "N30", "M_Help2", "M_TechSurport", "N43", "MenuItem1", "MenuItem9", "TB_Exit"})
+    for (const char* name :
+         {"N6", "N29", "N30", "M_Help2", "M_TechSurport", "N43", "MenuItem1", "MenuItem9", "TB_Exit"})
         QVERIFY2(commands.action(name)->isEnabled(), name);
     for (const QString& name : commands.names()) {
         QAction* action = commands.action(name);
