@@ -33,7 +33,7 @@ void CommandSet::remember(QAction* action, const QString& name) {
 }
 
 QAction* CommandSet::addCommand(QMenu* menu, const CommandDef& def) {
-    if (def.isSubmenu() || def.handler().isEmpty()) {
+    if (def.isSubmenu()) {
         auto* submenu = new QMenu(text(def.caption), menu);
         submenu->setObjectName(text(def.name));
         QAction* action = menu->addMenu(submenu);

@@ -22,6 +22,7 @@ CommandDef dropDown(const char* name, const char* caption, const char* menu) {
 CommandDef sub(const char* name, const char* caption, std::vector<CommandDef> children) {
     CommandDef d = cmd(name, caption);
     d.children = std::move(children);
+    d.submenu = true;
     return d;
 }
 

@@ -15,9 +15,10 @@ struct CommandDef {
     const char* shortcut = "";
     const char* dropDown = ""; // a tool button's drop-down popup menu
     std::vector<CommandDef> children;
+    bool submenu = false; // children may be added at run time
 
     bool isSeparator() const { return name == nullptr; }
-    bool isSubmenu() const { return !children.empty(); }
+    bool isSubmenu() const { return submenu; }
     QString handler() const;
 };
 

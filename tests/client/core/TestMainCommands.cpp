@@ -24,6 +24,8 @@ QStringList flatten(const QMenu* menu, const QString& indent = QString()) {
         QString line = indent + action->text() + QLatin1Char('|') + action->objectName();
         if (!action->shortcut().isEmpty())
             line += QLatin1Char('|') + action->shortcut().toString();
+        if (action->menu())
+            line += QStringLiteral("|>");
         lines << line;
         if (action->menu())
             lines << flatten(action->menu(), indent + QLatin1Char('>'));
@@ -103,7 +105,7 @@ void TestMainCommands::captionsInOrder_data() {
                                            "修改联系人|N_EditContact",
                                            "删除联系人|N_DeleteContact",
                                            "-",
-                                           "导入|N_Import",
+                                           "导入|N_Import|>",
                                            ">从Wab文件导入|Wab1",
                                            ">从Excel文件导入|Excel1",
                                            "导出|N16",
@@ -113,7 +115,7 @@ void TestMainCommands::captionsInOrder_data() {
     QTest::newRow("工具") << QStringLiteral("M_ToolMenu")
                           << QStringList{"万年历|N27",
                                          "手机号码所在地查询|N31",
-                                         "邮件发送|M_Mail",
+                                         "邮件发送|M_Mail|>",
                                          ">邮件帐户设置|M_MailCfg",
                                          ">发送邮件|N11",
                                          "-",
@@ -133,7 +135,7 @@ void TestMainCommands::captionsInOrder_data() {
                                          "在线升级|N_UpdateOnline",
                                          "-",
                                          "官方网站(&S)|M_TechSurport",
-                                         "了解更多Velmora产品|N_MoreProduct",
+                                         "了解更多Velmora产品|N_MoreProduct|>",
                                          ">Velmora通讯录单机版|N43",
                                          ">Velmora客户管理系统|N44",
                                          ">Velmora进销存管理系统|N45",
@@ -154,8 +156,8 @@ void TestMainCommands::captionsInOrder_data() {
                                             "发送邮件|N10",
                                             "查询手机号码所在地|N32",
                                             "-",
-                                            "移动到|N_ContactMove",
-                                            "打印(&P)|N4",
+                                            "移动到|N_ContactMove|>",
+                                            "打印(&P)|N4|>",
                                             ">打印选定记录|N12"};
     QTest::newRow("PM_Tree") << QStringLiteral("PM_Tree")
                              << QStringList{"添加同级分组|N_SameLevel",
@@ -167,7 +169,7 @@ void TestMainCommands::captionsInOrder_data() {
                                             "上移|N_MoveUp",
                                             "下移|N_MoveDown",
                                             "-",
-                                            "移动到|M_GroupMove",
+                                            "移动到|M_GroupMove|>",
                                             "通讯录字段名称自定义|N53",
                                             "使用其他分组列表设置|N52"};
     QTest::newRow("PM_Import") << QStringLiteral("PM_Import")
