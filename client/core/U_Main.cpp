@@ -179,10 +179,6 @@ void TFm_Main::LoadContactGridLayout() {}
 void TFm_Main::SaveContactGridLayout() {}
 // Filled by the field captions (the fifty custom-field columns).
 void TFm_Main::LoadCustomFieldCaptions() {}
-// Filled by the group tree (three root groups in an empty group table).
-void TFm_Main::CreateDefaultGroups() {}
-// Filled by the group tree; selecting the first group loads its contacts.
-void TFm_Main::BuildGroupTree() {}
 // Filled by the field captions (captions of the current group).
 void TFm_Main::ApplyGroupCaptions() {}
 // Filled by the reminders (the one-shot timer Tim_Alert).
@@ -191,9 +187,5 @@ void TFm_Main::StartReminderTimer() {}
 void TFm_Main::ApplyDetailState(int) {}
 // Filled by the detail panel (the custom-field pages).
 void TFm_Main::ApplyCustomTabVisibility() {}
-// Filled by the contact list (TVGroupChanging).
-void TFm_Main::DetachGroupChanging() {}
-// Filled by the contact list (TVGroupChanging saves the per-group layout).
-void TFm_Main::RunGroupChanging() {}
 
 } // namespace client

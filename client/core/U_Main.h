@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/core/CommandSet.h"
+#include "platform/grid/DataGrid.h"
 
 #include <QMainWindow>
 
@@ -18,6 +19,9 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class TdxDBGrid;
+class QTreeWidgetItem;
+class QAction;
+class QDropEvent;
 
 namespace vm {
 class Connection;
@@ -159,6 +163,43 @@ public Q_SLOTS:
     void ADOQ_ContactCalcFields(vm::Dataset* dataset);
     void ADOQ_ContactInfoCalcFields(vm::Dataset* dataset);
 
+    // Group tree.
+    void N_SameLevelClick();
+    void N_ChildrenNodeClick();
+    void M_RenameClick();
+    void N_MoveUpClick();
+    void N_MoveDownClick();
+    void N_DeleteClick();
+    void M_GroupMoveClick();
+    void TB_AddGroup1Click();
+    void TB_AddGroup2Click();
+    void TB_DeleteGroupClick();
+    void N_AddSameClick();
+    void N_AddSubClick();
+    void N_EditGroupNameClick();
+    void M_DeleteGroupClick();
+    // Contact list.
+    void TB_AllClick();
+    void SpeedButton1Click();
+
+public:
+    // Group tree.
+    void LoadGroupTree();
+    void SwapGroupOrder(int first, int second);
+    void MoveGroupTo(QAction* item);
+    void MoveContactsTo(QAction* item);
+    void MoveContactToGroup(const QVariant& contactId, int groupId);
+    void TVGroupMouseDown(const QPoint& pos);
+    void PM_TreePopup();
+    void PM_EditPopup();
+    bool TVGroupDragOver(QDropEvent* event);
+    void TVGroupDragDrop(QDropEvent* event);
+    // Contact list.
+    void TVGroupChanging(QTreeWidgetItem* node);
+    void TVGroupChange(QTreeWidgetItem* node);
+    void ADOQ_ContactAfterOpen();
+    void dxDBGrid1CustomDrawCell(vm::DataGrid::CellPaint& cell);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -187,6 +228,8 @@ private:
     void CreateStatusBar();
     void CreateTrayIcon();
     void ConnectCommands();
+    void ConnectGroupTree();
+    void ConnectContactList();
 
     void ApplicationEvents1Minimize();
     void ApplicationEvents1Restore();
@@ -213,6 +256,15 @@ private:
     void DetachGroupChanging();
     void RunGroupChanging();
     void ApplyEditMouseHandlers(bool canEdit);
+
+    // Group tree helpers.
+    vm::Connection& GroupConnection() const;
+    QMenu* MoveMenu(const QString& name);
+    void AttachGroupChange();
+    void TVGroupSelectionMoved(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void ReopenGroups();
+    void AddGroupNode(QTreeWidgetItem* parentNode, int parentGroupId);
+    void DropGroup(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
 
     CommandSet m_commands;
     bool m_shownOnce = false;

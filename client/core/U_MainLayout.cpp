@@ -131,6 +131,8 @@ void TFm_Main::CreateComponents() {
     CreateStatusBar();
     CreateTrayIcon();
     ConnectCommands();
+    ConnectGroupTree();
+    ConnectContactList();
 }
 
 void TFm_Main::CreatePopupMenus() {

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <set>
@@ -51,7 +52,10 @@ public:
                     ++logins;
                     if (onLogin)
                         onLogin(login);
-                } else if (auto* main = qobject_cast<TFm_Main*>(w); main && m_seen.insert(w).second) {
+                } else if (auto* main = qobject_cast<TFm_Main*>(w);
+                           main && QThread::currentThread()->loopLevel() > 0 && m_seen.insert(w).second) {
+                    // Only once the program's event loop runs: the first showing reads database parameters, which
+                    // lets events through while the window is still being shown.
                     ++mains;
                     if (onMain)
                         onMain(main);
