@@ -194,6 +194,11 @@ public:
     void PM_EditPopup();
     bool TVGroupDragOver(QDropEvent* event);
     void TVGroupDragDrop(QDropEvent* event);
+    // The decisions and moves of a drop, by what was dragged.
+    bool GroupDropAccepted(QTreeWidgetItem* over) const;
+    bool RowsDropAccepted(vm::DataGrid* grid) const;
+    void DropGroup(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
+    void DropContacts(QTreeWidgetItem* target);
     // Contact list.
     void TVGroupChanging(QTreeWidgetItem* node);
     void TVGroupChange(QTreeWidgetItem* node);
@@ -230,6 +235,7 @@ private:
     void ConnectCommands();
     void ConnectGroupTree();
     void ConnectContactList();
+    void CreateContactColumns();
 
     void ApplicationEvents1Minimize();
     void ApplicationEvents1Restore();
@@ -264,7 +270,6 @@ private:
     void TVGroupSelectionMoved(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void ReopenGroups();
     void AddGroupNode(QTreeWidgetItem* parentNode, int parentGroupId);
-    void DropGroup(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
 
     CommandSet m_commands;
     bool m_shownOnce = false;

@@ -8,15 +8,12 @@
 #include "client/core/U_Main.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
-#include "platform/data/DbError.h"
-#include "platform/grid/DataGrid.h"
-#include "platform/text/Convert.h"
 #include "platform/ui/Dialogs.h"
+#include "shared/TdxDBGrid.h"
 
 #include <QAction>
 #include <QDropEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QTreeWidget>
 
 namespace client {
@@ -37,19 +34,23 @@ void TFm_Main::ConnectGroupTree() {
     connect(PM_Edit, &QMenu::aboutToShow, this, &TFm_Main::PM_EditPopup);
     new TreeDropHandler(
         TVGroup->viewport(), [this](QDropEvent* event) { return TVGroupDragOver(event); },
-        [this](QDropEvent* event) { RunReportingErrors(this, [&] { TVGroupDragDrop(event); }); });
+        [this](QDropEvent* event) { RunReportingErrors([&] { TVGroupDragDrop(event); }); });
+    MoveMenu(QStringLiteral("M_GroupMove"));
+    MoveMenu(QStringLiteral("N_ContactMove"));
     AttachGroupChange();
 }
 
 QMenu* TFm_Main::MoveMenu(const QString& name) {
     if (QMenu* menu = m_commands.menu(name))
         return menu;
-    // The item carries no submenu of its own yet: it gets one, rebuilt on every popup.
     QAction* item = m_commands.action(name);
-    auto* menu = new QMenu(item->text(), this);
-    menu->setObjectName(name);
-    item->setMenu(menu);
-    return menu;
+    if (!item->menu()) {
+        // The command table gives the item no submenu of its own: it gets one, rebuilt on every popup.
+        auto* menu = new QMenu(item->text(), this);
+        menu->setObjectName(name);
+        item->setMenu(menu);
+    }
+    return item->menu();
 }
 
 void TFm_Main::AttachGroupChange() {
@@ -59,7 +60,7 @@ void TFm_Main::AttachGroupChange() {
 void TFm_Main::TVGroupSelectionMoved(QTreeWidgetItem* current, QTreeWidgetItem* previous) {
     TVGroupChanging(previous);
     if (current)
-        RunReportingErrors(this, [&] { TVGroupChange(current); });
+        RunReportingErrors([&] { TVGroupChange(current); });
 }
 
 void TFm_Main::CreateDefaultGroups() {
@@ -110,7 +111,7 @@ void TFm_Main::AddGroupNode(QTreeWidgetItem* parentNode, int parentGroupId) {
 }
 
 void TFm_Main::N_SameLevelClick() {
-    RunReportingErrors(this, [this] {
+    RunReportingErrors([this] {
         QTreeWidgetItem* selected = TVGroup->currentItem();
         int parent = 0;
         if (selected && ADOQ_Group->locate(QStringLiteral("GroupID"), {NodeGroupID(selected)}))
@@ -123,7 +124,7 @@ void TFm_Main::N_ChildrenNodeClick() {
     QTreeWidgetItem* selected = TVGroup->currentItem();
     if (!selected)
         return;
-    RunReportingErrors(this, [&] { AddGroupNode(selected, NodeGroupID(selected)); });
+    RunReportingErrors([&] { AddGroupNode(selected, NodeGroupID(selected)); });
 }
 
 void TFm_Main::M_RenameClick() {
@@ -133,7 +134,7 @@ void TFm_Main::M_RenameClick() {
     QString name = selected->text(0);
     if (!AskText(QStringLiteral("重命名"), QStringLiteral("请输入新组名"), name))
         return;
-    RunReportingErrors(this, [&] {
+    RunReportingErrors([&] {
         RenameGroup(GroupConnection(), NodeGroupID(selected), name);
         ReopenGroups();
     });
@@ -154,7 +155,7 @@ void TFm_Main::N_MoveUpClick() {
     if (index <= 0)
         return;
     QTreeWidgetItem* previous = parent ? parent->child(index - 1) : TVGroup->topLevelItem(index - 1);
-    RunReportingErrors(this, [&] {
+    RunReportingErrors([&] {
         SwapGroupOrder(NodeGroupID(selected), NodeGroupID(previous));
         MoveNodeBefore(selected, previous);
     });
@@ -170,7 +171,7 @@ void TFm_Main::N_MoveDownClick() {
     if (index + 1 >= count)
         return;
     QTreeWidgetItem* next = parent ? parent->child(index + 1) : TVGroup->topLevelItem(index + 1);
-    RunReportingErrors(this, [&] {
+    RunReportingErrors([&] {
         SwapGroupOrder(NodeGroupID(selected), NodeGroupID(next));
         MoveNodeBefore(next, selected);
     });
@@ -186,7 +187,7 @@ void TFm_Main::N_DeleteClick() {
     }
     if (!vm::Dialogs::confirm(this, QStringLiteral("您确认删除当前分组吗?删除分组会将该分组下的联系人也同时删除")))
         return;
-    RunReportingErrors(this, [&] {
+    RunReportingErrors([&] {
         DeleteGroup(GroupConnection(), NodeGroupID(selected));
         ADOQ_Group->close();
         ADOQ_Group->open();
@@ -234,7 +235,7 @@ void TFm_Main::TVGroupMouseDown(const QPoint& pos) {
     if (node) {
         TVGroup->setFocus();
         if (TVGroup->currentItem() == node)
-            RunReportingErrors(this, [&] { TVGroupChange(node); });
+            RunReportingErrors([&] { TVGroupChange(node); });
         else
             TVGroup->setCurrentItem(node);
     }
@@ -242,14 +243,14 @@ void TFm_Main::TVGroupMouseDown(const QPoint& pos) {
 }
 
 void TFm_Main::PM_TreePopup() {
-    RunReportingErrors(this, [this] {
+    RunReportingErrors([this] {
         BuildGroupMenu(MoveMenu(QStringLiteral("M_GroupMove")), GroupConnection(), true,
                        [this](QAction* item) { MoveGroupTo(item); });
     });
 }
 
 void TFm_Main::PM_EditPopup() {
-    RunReportingErrors(this, [this] {
+    RunReportingErrors([this] {
         BuildGroupMenu(MoveMenu(QStringLiteral("N_ContactMove")), GroupConnection(), false,
                        [this](QAction* item) { MoveContactsTo(item); });
     });
@@ -260,7 +261,7 @@ void TFm_Main::MoveGroupTo(QAction* item) {
     if (!selected)
         return;
     const int groupId = NodeGroupID(selected);
-    RunReportingErrors(this, [&] {
+    RunReportingErrors([&] {
         if (!MoveGroupUnder(GroupConnection(), groupId, item->data().toInt()))
             return;
         LoadGroupTree();
@@ -275,7 +276,7 @@ void TFm_Main::MoveGroupTo(QAction* item) {
 void TFm_Main::MoveContactsTo(QAction* item) {
     const int target = item->data().toInt();
     const QVariantList contacts = dxDBGrid1->selectedKeys();
-    RunReportingErrors(this, [&] {
+    RunReportingErrors([&] {
         ADOQ_Contact->disableControls();
         struct Enable {
             vm::Dataset* dataset;
@@ -308,31 +309,52 @@ void TFm_Main::MoveContactToGroup(const QVariant& contactId, int groupId) {
     ADOQ_Contact->open();
 }
 
-bool TFm_Main::TVGroupDragOver(QDropEvent* event) {
+namespace {
+
+bool fromTree(QDropEvent* event, QTreeWidget* tree) {
     auto* source = qobject_cast<QWidget*>(event->source());
-    if (source && (source == TVGroup || TVGroup->isAncestorOf(source))) {
-        QTreeWidgetItem* over = TVGroup->itemAt(event->position().toPoint());
-        return !IsNodeBelow(over, TVGroup->currentItem());
-    }
-    const vm::DataGrid::RowsDrag rows = vm::DataGrid::decodeRows(event->mimeData());
-    return !rows.groupRow.isEmpty() && !rows.groupRow.first();
+    return source && (source == tree || tree->isAncestorOf(source));
+}
+
+} // namespace
+
+bool TFm_Main::TVGroupDragOver(QDropEvent* event) {
+    if (fromTree(event, TVGroup))
+        return GroupDropAccepted(TVGroup->itemAt(event->position().toPoint()));
+    return RowsDropAccepted(vm::DataGrid::fromDragSource(event->source()));
+}
+
+bool TFm_Main::GroupDropAccepted(QTreeWidgetItem* over) const {
+    return !IsNodeBelow(over, TVGroup->currentItem());
+}
+
+bool TFm_Main::RowsDropAccepted(vm::DataGrid* grid) const {
+    if (!grid || !isAncestorOf(grid))
+        return false;
+    const QList<vm::DataGrid::SelectedRow> rows = grid->selectedRows();
+    return !rows.isEmpty() && !rows.first().groupRow;
 }
 
 void TFm_Main::TVGroupDragDrop(QDropEvent* event) {
     QTreeWidgetItem* target = TVGroup->itemAt(event->position().toPoint());
-    auto* source = qobject_cast<QWidget*>(event->source());
-    if (source && (source == TVGroup || TVGroup->isAncestorOf(source))) {
+    if (fromTree(event, TVGroup))
         DropGroup(TVGroup->currentItem(), target);
+    else if (vm::DataGrid::fromDragSource(event->source()) == dxDBGrid1)
+        DropContacts(target);
+}
+
+void TFm_Main::DropContacts(QTreeWidgetItem* target) {
+    if (!target)
         return;
-    }
-    if (!target || !source || !dxDBGrid1->isAncestorOf(source))
-        return;
-    // Rows are handled from the last selected to the first; a group row ends the drop there.
-    const vm::DataGrid::RowsDrag rows = vm::DataGrid::decodeRows(event->mimeData());
-    for (qsizetype i = rows.keys.size() - 1; i >= 0; --i) {
-        if (rows.groupRow[i])
+    // Rows are read before any move (each move reopens the list) and handled from the last to the first; a
+    // group row ends the drop there.
+    QList<QVariant> contacts;
+    for (const vm::DataGrid::SelectedRow& row : dxDBGrid1->selectedRows())
+        contacts.append(row.groupRow ? QVariant() : dxDBGrid1->keyValue(row.sourceRow));
+    for (qsizetype i = contacts.size() - 1; i >= 0; --i) {
+        if (!contacts[i].isValid())
             return;
-        MoveContactToGroup(rows.keys[i], NodeGroupID(target));
+        MoveContactToGroup(contacts[i], NodeGroupID(target));
     }
     TVGroup->setCurrentItem(target);
 }

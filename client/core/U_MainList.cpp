@@ -7,8 +7,8 @@
 #include "client/core/U_DM.h"
 #include "client/core/U_Main.h"
 #include "platform/data/Dataset.h"
-#include "platform/grid/DataGrid.h"
 #include "platform/text/Convert.h"
+#include "shared/TdxDBGrid.h"
 
 #include <QLabel>
 #include <QTreeWidget>
@@ -27,7 +27,52 @@ bool SingleList() {
 
 } // namespace
 
+void TFm_Main::CreateContactColumns() {
+    const struct {
+        const char* field;
+        const char* caption;
+        int width;
+    } designed[] = {
+        {"RecID", "序号", 40},
+        {"Name", "姓名", 70},
+        {"MobilePhone", "手机", 90},
+        {"SexName", "性别", 40},
+        {"BirthDay", "生日", 80},
+        {"Address", "地址", 160},
+        {"ZipCode", "邮编", 60},
+        {"CorpName", "单位名称", 140},
+        {"CorpPhone", "单位电话", 90},
+        {"CorpPhone2", "单位电话2", 90},
+        {"FaxNum", "传真", 90},
+        {"PersonPhone", "家庭电话", 90},
+        {"PersonPhone2", "家庭电话2", 90},
+        {"Email", "Email", 120},
+        {"Url", "主页", 120},
+        {"OICQ", "QQ", 80},
+        {"MSN", "MSN", 120},
+        {"Remark2", "备注", 150},
+        {"GroupName", "所在分组", 80},
+        {"PY", "拼音缩写", 60},
+    };
+    for (const auto& column : designed)
+        dxDBGrid1->addColumn(QString::fromLatin1(column.field), QString::fromUtf8(column.caption), column.width);
+    for (int i = 1; i <= 50; ++i) {
+        const QString field = QStringLiteral("CustomField") + QString::number(i);
+        dxDBGrid1->addColumn(field, field, 80)->setVisible(i <= 20);
+    }
+    dxDBGrid1->addColumn(QStringLiteral("AddTime"), QStringLiteral("添加时间"), 80);
+    dxDBGrid1->addColumn(QStringLiteral("UpdateTime"), QStringLiteral("更新时间"), 80);
+    dxDBGrid1->addColumn(QStringLiteral("PersonBirth2"), QStringLiteral("生日(不带年份)"), 90);
+    // The commands read the key and the group from these; the user never sees them.
+    for (const char* field : {"ContactManID", "GroupID"}) {
+        vm::GridColumn* column = dxDBGrid1->addColumn(QString::fromLatin1(field));
+        column->setVisible(false);
+        column->setCustomizable(false);
+    }
+}
+
 void TFm_Main::ConnectContactList() {
+    CreateContactColumns();
     connect(ADOQ_Contact, &vm::Dataset::afterOpen, this, &TFm_Main::ADOQ_ContactAfterOpen);
     dxDBGrid1->setCellPainter([this](vm::DataGrid::CellPaint& cell) { dxDBGrid1CustomDrawCell(cell); });
 }
@@ -78,7 +123,7 @@ void TFm_Main::RunGroupChanging() {
 }
 
 void TFm_Main::TB_AllClick() {
-    RunReportingErrors(this, [this] {
+    RunReportingErrors([this] {
         const int sortIndex = SortIndex();
         ADOQ_Contact->close();
         ADOQ_Contact->setSql(ShowAllStatement(sortIndex));

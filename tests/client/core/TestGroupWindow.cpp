@@ -1,0 +1,395 @@
+#include "GroupTestDb.h"
+#include "client/core/GroupTree.h"
+#include "client/core/U_Common.h"
+#include "client/core/U_DM.h"
+#include "client/core/U_Main.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Dataset.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridView.h"
+#include "platform/settings/IniFile.h"
+#include "platform/ui/Dialogs.h"
+#include "shared/TdxDBGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace client;
+
+namespace {
+
+QString dumpNode(const QTreeWidgetItem* node) {
+    QString text = node->text(0);
+    if (node->childCount() > 0) {
+        QStringList children;
+        for (int i = 0; i < node->childCount(); ++i) {
+            children << dumpNode(node->child(i));
+        }
+        text += QLatin1Char('(') + children.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return text;
+}
+
+QString dumpTree(const QTreeWidget* tree) {
+    QStringList roots;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        roots << dumpNode(tree->topLevelItem(i));
+    }
+    return roots.join(QLatin1Char(' '));
+}
+
+// Answers the next one-line input dialog with the text, or cancels it when the text is null.
+void answerAskText(const QString& text) {
+    QTimer::singleShot(0, [text] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        if (text.isNull()) {
+            dialog->reject();
+            return;
+        }
+        dialog->findChild<QLineEdit*>()->setText(text);
+        dialog->accept();
+    });
+}
+
+QAction* findEntry(const QMenu* menu, const QString& caption) {
+    for (QAction* action : menu->actions()) {
+        if (action->menu()) {
+            if (QAction* found = findEntry(action->menu(), caption)) {
+                return found;
+            }
+        } else if (action->text() == caption) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestGroupWindow : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<GroupTestDb> t;
+    std::unique_ptr<TDM_Main> dm;
+    TFm_Main* main = nullptr;
+
+    void ini(const char* section, const char* key, const QString& value) {
+        vm::IniFile(IniPath).writeString(QString::fromLatin1(section), QString::fromLatin1(key), value);
+    }
+    // The window shown for the first time: default groups, tree and the first group's list.
+    void showMain() {
+        main = new TFm_Main(AppPath);
+        main->AttachDatasets(dm->ADOC_NSM);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+    }
+    QTreeWidget* tree() const { return main->TVGroup; }
+    // Selects rows of the contact grid by their row in the list, in this order.
+    void selectRows(std::initializer_list<int> rows) {
+        QItemSelectionModel* selection = main->dxDBGrid1->view()->selectionModel();
+        for (int row : rows) {
+            selection->select(main->dxDBGrid1->gridModel()->indexOfSourceRow(row),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    void select(int groupId) { tree()->setCurrentItem(FindGroupNode(tree(), groupId)); }
+    // Names listed in the contact grid, in the list's order.
+    QString listed() const {
+        QStringList names;
+        vm::Dataset* list = main->ADOQ_Contact;
+        const int column = list->fieldByName(QStringLiteral("Name"))->index();
+        for (int row = 0; row < list->recordCount(); ++row) {
+            names << list->valueAt(row, column).toString();
+        }
+        return names.join(QLatin1Char(' '));
+    }
+
+private Q_SLOTS:
+    void init() {
+        t = std::make_unique<GroupTestDb>();
+        AppPath = t->fixture().appPath();
+        IniPath = AppPath + QStringLiteral("VmAddress.ini");
+        CfgPath = AppPath + QStringLiteral("Cfg/");
+        QDir().mkpath(CfgPath);
+        ini("System", "MaxStart", QStringLiteral("0"));
+        ini("System", "TrayOn", QStringLiteral("0"));
+        CurEditRight = 1;
+        vm::Dialogs::setScripted(true);
+        vm::Dialogs::clearShown();
+        dm = std::make_unique<TDM_Main>();
+        DM_Main = dm.get();
+        dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
+        dm->ADOC_NSM->open();
+    }
+    void cleanup() {
+        delete main;
+        main = nullptr;
+        DM_Main = nullptr;
+        dm.reset();
+        t.reset();
+        vm::Dialogs::setScripted(false);
+    }
+
+    void firstShowMakesDefaultGroupsAndListsTheFirst() {
+        showMain();
+        QCOMPARE(t->groups(), QStringLiteral("1:我的家人:0:1 2:我的同学:0:2 3:我的同事:0:3"));
+        QCOMPARE(dumpTree(tree()), QStringLiteral("我的家人 我的同学 我的同事"));
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 1);
+        QCOMPARE(main->ADOQ_Contact->sql(),
+                 QStringLiteral("Select * from ContactManInfo  Where GroupID=1 order by ContactManID"));
+        QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共0条记录"));
+        QCOMPARE(main->ADOQ_Group->fieldByName(QStringLiteral("GroupID"))->asInteger(), 1);
+    }
+
+    void loadingAGroup_data() {
+        QTest::addColumn<QString>("displayAll");
+        QTest::addColumn<QString>("sortIndex");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("names");
+        QTest::newRow("own group") << "0"
+                                   << "1" << 5 << "Select * from ContactManInfo  Where GroupID=5 order by Name"
+                                   << "e5";
+        QTest::newRow("with subgroups")
+            << "1"
+            << "3" << 5 << "Select * from ContactManInfo  Where GroupID in (5,7,9,8,-1) order by  GroupID,Name"
+            << "e5 g7 h8 i9";
+        QTest::newRow("display all without subgroups")
+            << "1"
+            << "7" << 8 << "Select * from ContactManInfo  Where GroupID in (8) order by  ContactManID"
+            << "h8";
+    }
+    void loadingAGroup() {
+        QFETCH(QString, displayAll);
+        QFETCH(QString, sortIndex);
+        QFETCH(int, group);
+        QFETCH(QString, statement);
+        QFETCH(QString, names);
+        t->group(5, "G5", 0, 1);
+        t->group(7, "G7", 5, 1);
+        t->group(8, "G8", 5, 2);
+        t->group(9, "G9", 7, 1);
+        for (const char* row : {"i9", "g7", "h8", "e5"}) {
+            t->contact(QString::fromLatin1(row), row[1] - '0');
+        }
+        ini("System", "GroupDisplayAll", displayAll);
+        ini("Data", "SortIndex", sortIndex);
+        showMain();
+        select(group);
+        QCOMPARE(main->ADOQ_Contact->sql(), statement);
+        QCOMPARE(listed(), names);
+        QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共%1条记录").arg(names.count(QLatin1Char(' ')) + 1));
+        QCOMPARE(main->ADOQ_Group->fieldByName(QStringLiteral("GroupID"))->asInteger(), group);
+
+        // show all leaves the tree alone
+        main->SpeedButton1->click();
+        QCOMPARE(main->ADOQ_Contact->sql(),
+                 QStringLiteral("Select * from ContactManInfo Order By ") +
+                     (sortIndex == QLatin1String("3")   ? QStringLiteral("GroupID,ContactManID")
+                      : sortIndex == QLatin1String("1") ? QStringLiteral("Name")
+                                                        : QStringLiteral("ContactManID")));
+        QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共4条记录"));
+        QCOMPARE(NodeGroupID(tree()->currentItem()), group);
+    }
+
+    void groupCommandsChangeTableAndTree() {
+        t->group(1, "A", 0, 1);
+        t->group(2, "B", 0, 2);
+        showMain();
+        select(2);
+
+        answerAskText(QStringLiteral("C"));
+        main->N_SameLevelClick();
+        QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:B:0:2 3:C:0:3"));
+        QCOMPARE(dumpTree(tree()), QStringLiteral("A B C"));
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 3);
+
+        answerAskText(QStringLiteral("C1"));
+        main->N_ChildrenNodeClick();
+        QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:B:0:2 3:C:0:3 4:C1:3:4"));
+        QCOMPARE(dumpTree(tree()), QStringLiteral("A B C(C1)"));
+
+        answerAskText(QString()); // cancelled: nothing changes
+        main->N_SameLevelClick();
+        QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:B:0:2 3:C:0:3 4:C1:3:4"));
+
+        answerAskText(QStringLiteral("甲"));
+        main->M_RenameClick();
+        QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:B:0:2 3:C:0:3 4:甲:3:4"));
+        QCOMPARE(tree()->currentItem()->text(0), QStringLiteral("甲"));
+
+        select(3);
+        main->N_MoveUpClick();
+        QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:B:0:3 3:C:0:2 4:甲:3:4"));
+        QCOMPARE(dumpTree(tree()), QStringLiteral("A C(甲) B"));
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 3);
+        select(1);
+        main->N_MoveDownClick(); // a root with children trades places with the next root only
+        QCOMPARE(dumpTree(tree()), QStringLiteral("C(甲) A B"));
+        QCOMPARE(t->groups(), QStringLiteral("1:A:0:2 2:B:0:3 3:C:0:1 4:甲:3:4"));
+        select(2);
+        main->N_MoveDownClick(); // the last root does not move
+        QCOMPARE(dumpTree(tree()), QStringLiteral("C(甲) A B"));
+
+        // a rebuild shows the stored order
+        main->LoadGroupTree();
+        QCOMPARE(dumpTree(tree()), QStringLiteral("C(甲) A B"));
+    }
+
+    void deletingAGroup() {
+        t->group(1, "A", 0, 1);
+        t->group(2, "A1", 1, 2);
+        t->group(3, "B", 0, 3);
+        t->contact(QStringLiteral("a"), 1);
+        t->contact(QStringLiteral("a1"), 2);
+        t->contact(QStringLiteral("b"), 3);
+        showMain();
+        select(1);
+        main->N_DeleteClick();
+        QCOMPARE(vm::Dialogs::shown().size(), 1);
+        QCOMPARE(vm::Dialogs::shown().first().text,
+                 QStringLiteral("该分组下还有其他分组，请先删除子分组后，再删除该分\r\n组！"));
+        QCOMPARE(t->contacts(), QStringLiteral("a a1 b"));
+
+        vm::Dialogs::clearShown();
+        select(3);
+        vm::Dialogs::pushAnswer(QMessageBox::No);
+        main->N_DeleteClick();
+        QCOMPARE(t->contacts(), QStringLiteral("a a1 b"));
+        vm::Dialogs::pushAnswer(QMessageBox::Yes);
+        main->N_DeleteClick();
+        QCOMPARE(vm::Dialogs::shown().last().text,
+                 QStringLiteral("您确认删除当前分组吗?删除分组会将该分组下的联系人也同时删除"));
+        QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:A1:1:2"));
+        QCOMPARE(t->contacts(), QStringLiteral("a a1"));
+        QCOMPARE(dumpTree(tree()), QStringLiteral("A(A1)"));
+        // another node is selected and its list loaded
+        QCOMPARE(main->ADOQ_Contact->sql(),
+                 QStringLiteral("Select * from ContactManInfo  Where GroupID=%1 order by ContactManID")
+                     .arg(NodeGroupID(tree()->currentItem())));
+    }
+
+    void moveToMenus() {
+        t->group(1, "A", 0, 1);
+        t->group(2, "A1", 1, 2);
+        t->group(3, "B", 0, 3);
+        t->contact(QStringLiteral("x"), 1);
+        t->contact(QStringLiteral("y"), 1);
+        showMain();
+        select(1);
+        QMenu* groupMenu = main->Commands().action(QStringLiteral("M_GroupMove"))->menu();
+        QVERIFY(groupMenu);
+        main->PM_TreePopup();
+        findEntry(groupMenu, QStringLiteral("A1"))->trigger(); // below itself: refused silently
+        findEntry(groupMenu, QStringLiteral("父节点(A)"))->trigger();
+        QVERIFY(vm::Dialogs::shown().isEmpty());
+        QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:A1:1:2 3:B:0:3"));
+        findEntry(groupMenu, QStringLiteral("B"))->trigger();
+        QCOMPARE(t->groups(), QStringLiteral("1:A:3:1 2:A1:1:2 3:B:0:3"));
+        QCOMPARE(dumpTree(tree()), QStringLiteral("B(A(A1))"));
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 1);
+        QCOMPARE(vm::Dialogs::shown().last().text, QStringLiteral("该分组已移动到分组B下"));
+        main->PM_TreePopup();
+        findEntry(groupMenu, QStringLiteral("根节点"))->trigger();
+        QCOMPARE(vm::Dialogs::shown().last().text, QStringLiteral("该分组已移动到分组根节点下"));
+        QCOMPARE(dumpTree(tree()), QStringLiteral("A(A1) B"));
+
+        // the contacts' menu moves the selected rows and has no root entry
+        select(1);
+        QMenu* contactMenu = main->Commands().action(QStringLiteral("N_ContactMove"))->menu();
+        QVERIFY(contactMenu);
+        main->PM_EditPopup();
+        QVERIFY(!findEntry(contactMenu, QStringLiteral("根节点")));
+        selectRows({1, 0});
+        findEntry(contactMenu, QStringLiteral("A1"))->trigger();
+        QCOMPARE(listed(), QString());
+        QSqlQuery moved(QStringLiteral("Select count(*) from ContactManInfo Where GroupID = 2"), t->db());
+        QVERIFY(moved.next());
+        QCOMPARE(moved.value(0).toInt(), 2);
+    }
+
+    void droppingOntoTheTree() {
+        t->group(1, "A", 0, 1);
+        t->group(2, "A1", 1, 2);
+        t->group(3, "B", 0, 3);
+        t->contact(QStringLiteral("x"), 1);
+        t->contact(QStringLiteral("y"), 1);
+        showMain();
+        select(1);
+        QTreeWidgetItem* a = FindGroupNode(tree(), 1);
+        QTreeWidgetItem* a1 = FindGroupNode(tree(), 2);
+        QTreeWidgetItem* b = FindGroupNode(tree(), 3);
+
+        // contacts: from the contact grid with a data row selected
+        QVERIFY(!main->RowsDropAccepted(main->dxDBGrid1));
+        selectRows({1, 0});
+        QVERIFY(main->RowsDropAccepted(main->dxDBGrid1));
+        main->DropContacts(b);
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 3);
+        QCOMPARE(listed(), QStringLiteral("x y"));
+
+        // groups: refused over a descendant; dropped on a group it becomes its last child, SortNum kept
+        select(1);
+        QVERIFY(!main->GroupDropAccepted(a1));
+        QVERIFY(main->GroupDropAccepted(a));
+        QVERIFY(main->GroupDropAccepted(nullptr));
+        QVERIFY(main->GroupDropAccepted(b));
+        main->DropGroup(a, b);
+        QCOMPARE(t->groups(), QStringLiteral("1:A:3:1 2:A1:1:2 3:B:0:3"));
+        QCOMPARE(dumpTree(tree()), QStringLiteral("B(A(A1))"));
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 1);
+        // on itself or on empty space it becomes a root
+        main->DropGroup(a, a);
+        QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:A1:1:2 3:B:0:3"));
+        QCOMPARE(dumpTree(tree()), QStringLiteral("B A(A1)"));
+        main->DropGroup(a1, nullptr);
+        QCOMPARE(dumpTree(tree()), QStringLiteral("B A A1"));
+        main->LoadGroupTree();
+        QCOMPARE(dumpTree(tree()), QStringLiteral("A A1 B"));
+    }
+
+    void layoutFilesPerGroup_data() {
+        QTest::addColumn<int>("editRight");
+        QTest::newRow("edit right") << 1;
+        QTest::newRow("read only") << 0;
+    }
+    void layoutFilesPerGroup() {
+        QFETCH(int, editRight);
+        t->group(1, "A", 0, 1);
+        t->group(2, "B", 0, 2);
+        t->exec("insert into SysParam (ParamName, ParamValue) values ('SingleList', '1')");
+        CurEditRight = editRight;
+        showMain();
+        select(2);
+        select(1);
+        QCOMPARE(QFile::exists(CfgPath + QStringLiteral("List_1_Contact.Ini")), editRight == 1);
+        QCOMPARE(QFile::exists(CfgPath + QStringLiteral("List_2_Contact.Ini")), editRight == 1);
+    }
+
+    void everySecondRowIsShaded() {
+        showMain();
+        QList<QColor> painted;
+        for (int row = 0; row < 5; ++row) {
+            vm::DataGrid::CellPaint cell{row, false, row == 3, row, nullptr, Qt::white, Qt::black};
+            main->dxDBGrid1CustomDrawCell(cell);
+            painted << cell.background;
+        }
+        const QColor shade(0xEE, 0xEE, 0xEE);
+        QCOMPARE(painted, (QList<QColor>{Qt::white, shade, Qt::white, Qt::white, Qt::white}));
+    }
+};
+
+QTEST_MAIN(TestGroupWindow)
+#include "TestGroupWindow.moc"
