@@ -34,6 +34,7 @@ enum Record : quint16 {
     BOUNDSHEET = 0x0085,
     SST = 0x00FC,
     CONTINUE = 0x003C,
+    EXTSST = 0x00FF,
     DIMENSIONS = 0x0200,
     WINDOW2 = 0x023E,
     LABELSST = 0x00FD,
@@ -120,10 +121,10 @@ public:
         return i;
     }
 
-    // SST followed by CONTINUE records. A string that does not fit in the current record starts a new one, so only
-    // texts longer than a record are cut (between characters; the piece in the next record starts with its own
-    // options byte). Some readers fail on strings spread over more than two records; this keeps that to texts of
-    // more than 8,221 characters.
+    // SST followed by CONTINUE records, then EXTSST. A string that does not fit in the current record starts a new
+    // one, so only texts longer than a record are cut (between characters; the piece in the next record starts with
+    // its own options byte). Some readers fail on strings spread over more than two records; this keeps that to texts
+    // of more than 8,221 characters.
     void write(QByteArray& out) const {
         Bytes head;
         head.u32(m_total);
@@ -135,9 +136,19 @@ public:
             current.clear();
             type = CONTINUE;
         };
-        for (const QString& s : m_strings) {
+        // EXTSST indexes every bucket's first string: its stream position and its offset in its record.
+        const int perBucket = std::max(8, int((m_strings.size() + 127) / 128));
+        Bytes index;
+        index.u16(quint16(perBucket));
+        for (int i = 0; i < m_strings.size(); ++i) {
+            const QString& s = m_strings[i];
             if (current.size() + 3 + 2 * s.size() > MaxRecordData && current.size() > 8)
                 flush();
+            if (i % perBucket == 0) {
+                index.u32(quint32(out.size() + 4 + current.size()));
+                index.u16(quint16(4 + current.size()));
+                index.u16(0);
+            }
             Bytes h;
             h.u16(quint16(s.size()));
             h.u8(0x01);
@@ -158,6 +169,7 @@ public:
             }
         }
         flush();
+        record(out, EXTSST, index.data);
     }
 
 private:
@@ -262,15 +274,6 @@ QByteArray sheet(const TableSource& table, int firstRow, int rows, int columns, 
     d.u16(quint16(columns));
     d.u16(0);
     record(out, DIMENSIONS, d.data);
-    Bytes w;
-    w.u16(selected ? 0x06B6 : 0x00B6);
-    w.u16(0);
-    w.u16(0);
-    w.u32(64);
-    w.u16(0);
-    w.u16(0);
-    w.u32(0);
-    record(out, WINDOW2, w.data);
 
     auto label = [&](int r, int c, const QString& text) {
         Bytes b;
@@ -301,6 +304,16 @@ QByteArray sheet(const TableSource& table, int firstRow, int rows, int columns, 
                 label(r + 1, c, text);
         }
     }
+    // The window settings follow the cell table.
+    Bytes w;
+    w.u16(selected ? 0x06B6 : 0x00B6);
+    w.u16(0);
+    w.u16(0);
+    w.u32(64);
+    w.u16(0);
+    w.u16(0);
+    w.u32(0);
+    record(out, WINDOW2, w.data);
     record(out, EOF_, {});
     return out;
 }

@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
@@ -16,6 +17,66 @@ public:
     QString header(int column) const override { return headers.at(column); }
     QVariant value(int row, int column) const override { return rows.at(row).value(column); }
 };
+
+struct Rec {
+    int pos; // of the record header in the stream
+    quint16 type;
+    QByteArray data;
+};
+
+QList<Rec> records(const QByteArray& stream) {
+    QList<Rec> list;
+    int pos = 0;
+    while (pos + 4 <= stream.size()) {
+        const quint16 type = qFromLittleEndian<quint16>(stream.constData() + pos);
+        const quint16 size = qFromLittleEndian<quint16>(stream.constData() + pos + 2);
+        list.append({pos, type, stream.mid(pos + 4, size)});
+        pos += 4 + size;
+    }
+    return list;
+}
+
+quint16 u16At(const QByteArray& d, int at) {
+    return qFromLittleEndian<quint16>(d.constData() + at);
+}
+quint32 u32At(const QByteArray& d, int at) {
+    return qFromLittleEndian<quint32>(d.constData() + at);
+}
+
+// The shared strings read from SST and its CONTINUE records, with the stream position of each string's header.
+struct SharedString {
+    QString text;
+    int streamPos;
+    int recordPos;
+};
+
+QList<SharedString> sharedStrings(const QList<Rec>& recs, int sst) {
+    QList<SharedString> list;
+    int r = sst;
+    int at = 8;
+    const quint32 unique = u32At(recs[sst].data, 4);
+    while (quint32(list.size()) < unique) {
+        if (at >= recs[r].data.size()) {
+            ++r;
+            at = 0;
+        }
+        SharedString s{{}, recs[r].pos + 4 + at, recs[r].pos};
+        const int chars = u16At(recs[r].data, at);
+        at += 3;
+        while (s.text.size() < chars) {
+            if (at >= recs[r].data.size()) {
+                ++r;
+                at = 1; // a continued string starts with its options byte
+            }
+            const int n = std::min<int>(chars - int(s.text.size()), (int(recs[r].data.size()) - at) / 2);
+            for (int i = 0; i < n; ++i)
+                s.text.append(QChar(u16At(recs[r].data, at + 2 * i)));
+            at += 2 * n;
+        }
+        list.append(s);
+    }
+    return list;
+}
 
 } // namespace
 
@@ -64,6 +125,89 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(row, rowCount);
+    }
+
+    // The record structure Excel expects: BOF/EOF around each part, SST with its EXTSST index, a sheet's
+    // DIMENSIONS before its cells and WINDOW2 after them.
+    void workbookRecords_data() {
+        QTest::addColumn<int>("rowCount");
+        QTest::addColumn<int>("textLength");
+        QTest::newRow("few rows") << 3 << 5;
+        QTest::newRow("long texts") << 30 << 3000;
+        QTest::newRow("many strings") << 3000 << 6;
+        QTest::newRow("two sheets") << 65600 << 3;
+    }
+    void workbookRecords() {
+        QFETCH(int, rowCount);
+        QFETCH(int, textLength);
+        Table t;
+        t.headers = {QStringLiteral("姓名"), QStringLiteral("金额")};
+        for (int i = 0; i < rowCount; ++i)
+            t.rows.append({QString::number(i).rightJustified(textLength, QChar(0x674E)), i * 1.5});
+        const QList<Rec> recs = records(vm::XlsWriter::workbookStream(t, QStringLiteral("Sheet1")));
+        for (const Rec& r : recs)
+            QVERIFY(r.data.size() <= 8224);
+
+        // Globals.
+        QCOMPARE(recs.first().type, quint16(0x0809));
+        QCOMPARE(u16At(recs.first().data, 0), quint16(0x0600));
+        QCOMPARE(u16At(recs.first().data, 2), quint16(0x0005));
+        int sst = -1;
+        int end = -1;
+        QList<quint32> sheetOffsets;
+        for (int i = 0; i < recs.size() && end < 0; ++i) {
+            if (recs[i].type == 0x00FC)
+                sst = i;
+            else if (recs[i].type == 0x0085)
+                sheetOffsets.append(u32At(recs[i].data, 0));
+            else if (recs[i].type == 0x000A)
+                end = i;
+        }
+        QVERIFY(sst > 0 && end > sst);
+        QCOMPARE(sheetOffsets.size(), (rowCount + vm::XlsWriter::MaxRowsPerSheet - 1) / vm::XlsWriter::MaxRowsPerSheet);
+        const QList<SharedString> strings = sharedStrings(recs, sst);
+        QCOMPARE(strings.size(), 2 + rowCount);
+        QCOMPARE(strings.last().text, t.rows.last().first().toString());
+        int ext = sst + 1;
+        while (recs[ext].type == 0x003C)
+            ++ext;
+        QCOMPARE(recs[ext].type, quint16(0x00FF));
+        QCOMPARE(ext + 1, end);
+        const int perBucket = u16At(recs[ext].data, 0);
+        QVERIFY(perBucket >= 8);
+        const int buckets = (int(strings.size()) + perBucket - 1) / perBucket;
+        QVERIFY(buckets <= 128);
+        QCOMPARE(recs[ext].data.size(), 2 + 8 * buckets);
+        for (int b = 0; b < buckets; ++b) {
+            const SharedString& first = strings[b * perBucket];
+            QCOMPARE(int(u32At(recs[ext].data, 2 + 8 * b)), first.streamPos);
+            QCOMPARE(int(u16At(recs[ext].data, 6 + 8 * b)), first.streamPos - first.recordPos);
+        }
+
+        // Sheets.
+        int rowsSeen = 0;
+        for (int s = 0; s < sheetOffsets.size(); ++s) {
+            int i = 0;
+            while (i < recs.size() && recs[i].pos != int(sheetOffsets[s]))
+                ++i;
+            QVERIFY(i < recs.size());
+            QCOMPARE(recs[i].type, quint16(0x0809));
+            QCOMPARE(u16At(recs[i].data, 2), quint16(0x0010));
+            QCOMPARE(recs[i + 1].type, quint16(0x0200));
+            const int rows = std::min(vm::XlsWriter::MaxRowsPerSheet, rowCount - rowsSeen);
+            QCOMPARE(u32At(recs[i + 1].data, 0), 0u);
+            QCOMPARE(u32At(recs[i + 1].data, 4), quint32(rows + 1));
+            QCOMPARE(u16At(recs[i + 1].data, 10), quint16(2));
+            int cells = 0;
+            int j = i + 2;
+            for (; recs[j].type == 0x00FD || recs[j].type == 0x0203; ++j)
+                ++cells;
+            QCOMPARE(cells, 2 * (rows + 1));
+            QCOMPARE(recs[j].type, quint16(0x023E));
+            QCOMPARE(recs[j + 1].type, quint16(0x000A));
+            rowsSeen += rows;
+        }
+        QCOMPARE(rowsSeen, rowCount);
     }
 
     void unwritableXls() {
