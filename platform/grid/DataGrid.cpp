@@ -571,15 +571,23 @@ void DataGrid::rebuild() {
             }
         }
     }
-    if (current >= 0)
-        setCurrentSourceRow(current);
     if (selected.size() > 1) {
+        // The selection first, in its order; then the current row without touching the selection.
         QItemSelection sel;
         for (int r : selected) {
             const QModelIndex i = m_model->indexOfSourceRow(r);
             sel.select(i, i.siblingAtColumn(m_model->columnCount() - 1));
         }
         m_view->selectionModel()->select(sel, QItemSelectionModel::Select);
+        const QModelIndex i = m_model->indexOfSourceRow(current);
+        if (i.isValid()) {
+            for (QModelIndex p = i.parent(); p.isValid(); p = p.parent())
+                m_view->expand(p);
+            m_view->selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+            m_view->scrollTo(i);
+        }
+    } else if (current >= 0) {
+        setCurrentSourceRow(current);
     }
     recalculateSummaries();
     emit selectionChanged();

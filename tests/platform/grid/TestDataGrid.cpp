@@ -202,6 +202,32 @@ private Q_SLOTS:
         QVERIFY(!vm::DataGrid::fromDragSource(&stranger));
     }
 
+    // Rows picked one by one (the current row moving to each, as Ctrl+click does) keep their order when the
+    // rows are sorted or grouped again.
+    void selectionOrderSurvivesRebuild() {
+        vm::DataGrid grid;
+        addColumns(grid);
+        grid.setModel(makeModel(&grid));
+        grid.setMultiSelect(true);
+        grid.setKeyField(QStringLiteral("ContactManID"));
+        auto* sel = grid.view()->selectionModel();
+        for (int source : {6, 0, 3})
+            sel->setCurrentIndex(grid.gridModel()->indexOfSourceRow(source),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(grid.selectedKeys(), (QVariantList{7, 1, 4}));
+        grid.column(QStringLiteral("Name"))->setSorted(vm::GridColumn::Sort::Up);
+        QCOMPARE(grid.selectedKeys(), (QVariantList{7, 1, 4}));
+        QCOMPARE(grid.currentSourceRow(), 3);
+        grid.groupBy(grid.column(QStringLiteral("GroupID")));
+        QCOMPARE(grid.selectedKeys(), (QVariantList{7, 1, 4}));
+        QCOMPARE(grid.currentSourceRow(), 3);
+        // A single selected row follows the current row.
+        sel->setCurrentIndex(grid.gridModel()->indexOfSourceRow(5),
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        grid.column(QStringLiteral("Name"))->setSorted(vm::GridColumn::Sort::Down);
+        QCOMPARE(grid.selectedKeys(), (QVariantList{6}));
+    }
+
     void frozenBandAndColumnMoves() {
         vm::DataGrid grid;
         addColumns(grid);
