@@ -1,0 +1,73 @@
+#include "platform/data/Connection.h"
+#include "platform/data/Dataset.h"
+#include "platform/data/DatasetModel.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridView.h"
+#include "tests/support/AppFixture.h"
+
+#include <QItemSelectionModel>
+#include <QTest>
+
+// The grid over a real dataset: field names, the key field, selection order and the current row kept in step
+// with the dataset's cursor both ways.
+class TestGridDataset : public QObject {
+    Q_OBJECT
+private slots:
+    void followsTheDatasetCursor();
+};
+
+void TestGridDataset::followsTheDatasetCursor() {
+    vm::test::AppFixture fx;
+    QVERIFY2(fx.isValid(), qPrintable(fx.error()));
+    QVERIFY(fx.exec(QStringLiteral("insert into ContactManInfo (Name, CorpName) values ('张三', '乙');"
+                                   "insert into ContactManInfo (Name, CorpName) values ('李四', '甲');"
+                                   "insert into ContactManInfo (Name, CorpName) values ('王五', '乙');"
+                                   "insert into ContactManInfo (Name, CorpName) values ('阿明', '甲')")));
+    vm::Connection conn;
+    conn.setConnectionString(fx.connectionString());
+    conn.open();
+    vm::Dataset ds;
+    ds.setConnection(&conn);
+    ds.setSql("select * from ContactManInfo order by ContactManID");
+    ds.open();
+    vm::DatasetModel model(&ds);
+    vm::DataGrid grid;
+    grid.setModel(&model);
+    grid.setKeyField(QStringLiteral("ContactManID"));
+    grid.setMultiSelect(true);
+    QObject::connect(&grid, &vm::DataGrid::currentRowChanged, &ds, [&ds](int row) {
+        if (row >= 0)
+            ds.setRecNo(row + 1);
+    });
+    QObject::connect(&model, &vm::DatasetModel::currentRowChanged, &grid, &vm::DataGrid::setCurrentSourceRow);
+    QVERIFY(grid.column(QStringLiteral("Name")));
+    QCOMPARE(grid.dataRowCount(), 4);
+    grid.column(QStringLiteral("Name"))->setSorted(vm::GridColumn::Sort::Up); // 阿明 李四 王五 张三
+    auto keyAt = [&](int shown) { return grid.keyValue(grid.gridModel()->orderedRows()[shown]).toInt(); };
+    const QList<int> keys{keyAt(0), keyAt(1), keyAt(2), keyAt(3)};
+    QCOMPARE(keys, (QList<int>{4, 2, 3, 1}));
+
+    // Ctrl+click on three rows: the dataset follows each, the grid keeps all three in click order.
+    auto* sel = grid.view()->selectionModel();
+    for (int shown : {2, 0, 3}) {
+        sel->setCurrentIndex(grid.gridModel()->indexOfSourceRow(grid.gridModel()->orderedRows()[shown]),
+                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(ds.fieldByName("ContactManID")->value().toInt(), keys[shown]);
+    }
+    QCOMPARE(grid.selectedKeys(), (QVariantList{3, 4, 1}));
+
+    // The dataset moved by code moves the grid's current row.
+    ds.last();
+    QCOMPARE(grid.keyValue(grid.currentSourceRow()).toInt(), 4);
+    QCOMPARE(grid.selectedKeys(), (QVariantList{4}));
+
+    // Reopened with other rows: the grid shows them, sorted as before.
+    ds.setSql("select * from ContactManInfo where CorpName = '甲' order by ContactManID");
+    ds.open();
+    QCOMPARE(grid.dataRowCount(), 2);
+    QCOMPARE(grid.keyValue(grid.gridModel()->orderedRows()[0]).toInt(), 4);
+}
+
+QTEST_MAIN(TestGridDataset)
+#include "TestGridDataset.moc"
