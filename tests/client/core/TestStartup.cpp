@@ -8,11 +8,14 @@
 #include "client/core/U_Login.h"
 #include "client/core/U_Main.h"
 #include "client/core/U_ServerSet.h"
+#include "platform/data/Dataset.h"
 #include "platform/os/Shell.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/settings/IniFile.h"
+#include "platform/text/DateFormats.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Tray.h"
 #include "tests/support/AppFixture.h"
 
 #include <QAction>
@@ -120,6 +123,10 @@ private Q_SLOTS:
         FakeConnServer server(serverPort, clientPort, {true, vm::toGbk(fx->connectionString()), true, {}});
         Driver driver;
         QString caption;
+        QString loginTime;
+        QString trayHint;
+        bool trayOn = false;
+        bool sexOpen = false;
         driver.onLogin = [](TFm_Login* login) {
             shoot(login, QStringLiteral("login"));
             QCOMPARE(login->Edt_User->currentText(), QStringLiteral("Admin"));
@@ -127,6 +134,10 @@ private Q_SLOTS:
         };
         driver.onMain = [&](TFm_Main* main) {
             caption = main->windowTitle();
+            loginTime = main->StatusBar1Panel0->text();
+            trayHint = main->TrayIcon->hint();
+            trayOn = main->TrayIcon->isActive();
+            sexOpen = main->ADOQ_SexDic->isActive();
             shoot(main, QStringLiteral("main"));
             main->close();
         };
@@ -138,6 +149,11 @@ private Q_SLOTS:
         QCOMPARE(CurEditRight, 1);
         QVERIFY(MainShown);
         QCOMPARE(caption, QStringLiteral("本公司通讯录"));
+        QCOMPARE(trayHint, QStringLiteral("本公司通讯录"));
+        QVERIFY(trayOn);
+        QVERIFY(sexOpen);
+        QVERIFY2(loginTime.startsWith(QStringLiteral("登录时间：")), qPrintable(loginTime));
+        QVERIFY(vm::DateFormats::parseDateTime(loginTime.mid(5)).isValid());
         QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("本公司通讯录"));
         QVERIFY(vm::Dialogs::shown().isEmpty());
         QVERIFY(QFileInfo(fx->appPath() + QStringLiteral("Cfg")).isDir());
