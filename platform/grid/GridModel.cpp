@@ -151,8 +151,8 @@ const QVector<GridModel::Key>& GridModel::keysFor(int column) {
 
 void GridModel::rebuild(const QVector<SortKey>& groupKeys, const QVector<SortKey>& sortKeys) {
     beginResetModel();
-    if (m_sourceColumn.size() != m_columns->size())
-        bindColumns();
+    // The source's columns may have come or gone (a dataset opened on another statement): bind again.
+    bindColumns();
     m_groupKeys = groupKeys;
     // Rows may have changed since the keys were read.
     invalidateKeys();

@@ -1,4 +1,5 @@
 #include "GroupTestDb.h"
+#include "Screenshot.h"
 #include "client/core/GroupTree.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -376,6 +378,41 @@ private Q_SLOTS:
         select(1);
         QCOMPARE(QFile::exists(CfgPath + QStringLiteral("List_1_Contact.Ini")), editRight == 1);
         QCOMPARE(QFile::exists(CfgPath + QStringLiteral("List_2_Contact.Ini")), editRight == 1);
+    }
+
+    void severalHundredContacts() {
+        const QStringList families{QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("张"),
+                                   QStringLiteral("刘"), QStringLiteral("陈")};
+        const QStringList given{QStringLiteral("伟"), QStringLiteral("芳"), QStringLiteral("娜"),
+                                QStringLiteral("敏"), QStringLiteral("静"), QStringLiteral("强")};
+        t->group(1, "我的家人", 0, 1);
+        t->group(2, "我的同学", 0, 2);
+        t->group(3, "大学同学", 2, 3);
+        t->group(4, "高中同学", 2, 4);
+        t->group(5, "我的同事", 0, 5);
+        t->db().transaction();
+        for (int i = 0; i < 300; ++i) {
+            t->exec("Insert into ContactManInfo (Name, MobilePhone, BirthDay, Address, CorpName, GroupID) values "
+                    "(?, ?, ?, ?, ?, ?)",
+                    {families[i % 5] + given[(i / 5) % 6] + given[i % 6],
+                     QStringLiteral("1390000%1").arg(i, 4, 10, QLatin1Char('0')),
+                     QStringLiteral("19%1-%2-07").arg(60 + i % 40).arg(1 + i % 12, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("北京市海淀区%1号").arg(i), QStringLiteral("第%1公司").arg(i % 7), 1 + i % 5});
+        }
+        t->db().commit();
+        ini("Data", "SortIndex", QStringLiteral("1"));
+        showMain();
+        main->resize(1025, 661);
+        QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共60条记录"));
+        main->TVGroup->expandAll();
+        select(3);
+        QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共60条记录"));
+        const QString birth = main->ADOQ_Contact->fieldByName(QStringLiteral("PersonBirth2"))->asString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d-07$")).match(birth).hasMatch(), qPrintable(birth));
+        shoot(main, QStringLiteral("groups-main"));
+        main->TB_AllClick();
+        QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共300条记录"));
+        shoot(main, QStringLiteral("groups-all"));
     }
 
     void everySecondRowIsShaded() {

@@ -83,6 +83,23 @@ QStringList fields(const QList<vm::GridColumn*>& columns) {
 class TestDataGrid : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Columns defined while the source has no fields yet (a dataset not opened) show the fields once they come.
+    void columnsBindToFieldsThatComeLater() {
+        vm::DataGrid grid;
+        addColumns(grid);
+        auto* source = new QStandardItemModel(&grid);
+        grid.setModel(source);
+        std::unique_ptr<QStandardItemModel> filled(makeModel(nullptr));
+        source->setColumnCount(filled->columnCount());
+        for (int c = 0; c < filled->columnCount(); ++c)
+            source->setHorizontalHeaderItem(c, filled->horizontalHeaderItem(c)->clone());
+        while (filled->rowCount() > 0)
+            source->appendRow(filled->takeRow(0));
+        const QModelIndex first = grid.gridModel()->indexOfSourceRow(0);
+        QCOMPARE(grid.gridModel()->data(first.siblingAtColumn(grid.column(QStringLiteral("Name"))->index())).toString(),
+                 People[0].name);
+    }
+
     void sorting_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<bool>("descending");
