@@ -1,14 +1,17 @@
-// Switching between groups of 10,000 contacts and showing all 100,000, beside the sqlite3 shell reading the same
-// rows. Run by hand: build/bench/BenchGroupSwitch
+// Switching between groups of 10,000 contacts and showing all 100,000 in a dataset shown by the grid, beside the
+// sqlite3 shell reading the same rows. Run by hand: build/bench/BenchGroupSwitch
 #include "client/core/ContactList.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Dataset.h"
+#include "platform/data/DatasetModel.h"
+#include "platform/grid/DataGrid.h"
 #include "tests/support/AppFixture.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTextStream>
 
 namespace {
@@ -58,25 +61,34 @@ void fill(QSqlDatabase db) {
     db.commit();
 }
 
-// Reads every row and column into memory, as the list's dataset holds them; returns the row count.
-qint64 readAll(QSqlDatabase db, const QString& sql) {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(sql)) {
-        qFatal("%s", qPrintable(query.lastError().text()));
-    }
-    const int columns = query.record().count();
-    QList<QVariantList> rows;
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c) {
-            row.append(query.value(c));
+// The list as the main window holds it: a dataset on the connection shown in a grid with the usual columns.
+struct ContactList {
+    vm::Connection connection;
+    vm::Dataset dataset;
+    vm::DataGrid grid;
+
+    explicit ContactList(const QString& connectionString) {
+        connection.setConnectionString(connectionString);
+        connection.open();
+        dataset.setConnection(&connection);
+        for (const char* field :
+             {"Name", "MobilePhone", "Sex", "BirthDay", "Address", "ZipCode", "CorpName", "CorpPhone", "FaxNum",
+              "PersonPhone", "Email", "Url", "OICQ", "Remark2", "PY", "CustomField1", "AddTime", "UpdateTime"}) {
+            grid.addColumn(QString::fromLatin1(field));
         }
-        rows.append(std::move(row));
+        grid.setModel(new vm::DatasetModel(&dataset, &grid));
+        grid.setKeyField(QStringLiteral("ContactManID"));
     }
-    return rows.size();
-}
+    // Opens the statement as a group change does; the row count.
+    qint64 open(const QString& sql) {
+        dataset.disableControls();
+        dataset.close();
+        dataset.setSql(sql);
+        dataset.open();
+        dataset.enableControls();
+        return grid.dataRowCount();
+    }
+};
 
 double msSince(const QElapsedTimer& timer) {
     return timer.nsecsElapsed() / 1e6;
@@ -95,7 +107,9 @@ double shellMs(const QString& dbPath, const QString& sql) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTextStream out(stdout);
     vm::test::AppFixture fixture;
     if (!fixture.isValid()) {
@@ -103,6 +117,7 @@ int main(int argc, char** argv) {
     }
     QSqlDatabase db = fixture.database();
     fill(db);
+    ContactList list(fixture.connectionString());
     out << "contacts: " << Groups * PerGroup << " in " << Groups << " groups\n";
     out << "what                                  rows      ours ms   sqlite3 ms\n";
 
@@ -115,7 +130,7 @@ int main(int argc, char** argv) {
             const QString sql = client::GroupContactsStatement(g, false, QString(), sortIndex);
             QElapsedTimer timer;
             timer.start();
-            rows = readAll(db, sql);
+            rows = list.open(sql);
             total += msSince(timer);
             shellTotal += shellMs(fixture.databasePath(), client::GroupContactsStatement(g, false, QString(), 0));
         }
@@ -128,7 +143,7 @@ int main(int argc, char** argv) {
     for (int sortIndex : {0, 1}) {
         QElapsedTimer timer;
         timer.start();
-        const qint64 rows = readAll(db, client::ShowAllStatement(sortIndex));
+        const qint64 rows = list.open(client::ShowAllStatement(sortIndex));
         const double ours = msSince(timer);
         const double shell = shellMs(fixture.databasePath(), client::ShowAllStatement(0));
         out << qSetFieldWidth(36) << Qt::left
