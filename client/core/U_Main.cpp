@@ -138,13 +138,14 @@ void TFm_Main::FormShow() {
     StartReminderTimer();
     ApplyDetailState(
         vm::toInt(ReadIniString(QStringLiteral("Style"), QStringLiteral("DetailState"), QStringLiteral("1"))));
+    ApplyCustomTabVisibility();
 }
 
 void TFm_Main::closeEvent(QCloseEvent* event) {
+    // Refused unless the query agrees, so a query that fails (ExitTip not a number) leaves the window open.
+    event->ignore();
     if (FormCloseQuery())
         event->accept();
-    else
-        event->ignore();
 }
 
 bool TFm_Main::FormCloseQuery() {

@@ -14,6 +14,7 @@
 #include "platform/settings/IniFile.h"
 #include "platform/text/DateFormats.h"
 #include "platform/text/Gbk.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Tray.h"
 #include "tests/support/AppFixture.h"
@@ -207,6 +208,7 @@ private Q_SLOTS:
         QCOMPARE(run(), 0);
         QCOMPARE(driver.logins + driver.mains, 0);
         QCOMPARE(vm::Dialogs::shown().size(), 1);
+        QCOMPARE(vm::Dialogs::shown().first().kind, vm::Dialogs::Kind::Information);
         QCOMPARE(vm::Dialogs::shown().first().text, BuiltInTitle + QStringLiteral("已在本机运行。"));
         QVERIFY(!QFileInfo::exists(fx->appPath() + QStringLiteral("Cfg")));
     }
@@ -267,24 +269,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("exitTip");
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("closes");
-        QTest::addColumn<int>("boxes");
-        QTest::newRow("no question") << "0" << int(QMessageBox::NoButton) << true << 0;
-        QTest::newRow("asked, yes") << "1" << int(QMessageBox::Yes) << true << 1;
-        QTest::newRow("asked, no") << "1" << int(QMessageBox::No) << false << 1;
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("box");
+        const int information = int(vm::Dialogs::Kind::Information);
+        const QString question = QStringLiteral("您确认退出当前系统吗");
+        QTest::newRow("no question") << "0" << int(QMessageBox::NoButton) << true << -1 << QString();
+        QTest::newRow("asked, yes") << "1" << int(QMessageBox::Yes) << true << information << question;
+        QTest::newRow("asked, no") << "1" << int(QMessageBox::No) << false << information << question;
+        // the conversion error reaches the error box and the window stays
+        QTest::newRow("not a number") << "abc" << int(QMessageBox::NoButton) << false << int(vm::Dialogs::Kind::Error)
+                                      << QString();
     }
     void exitQuestion() {
         QFETCH(QString, exitTip);
         QFETCH(int, answer);
         QFETCH(bool, closes);
-        QFETCH(int, boxes);
+        QFETCH(int, kind);
+        QFETCH(QString, box);
         writeIni(QStringLiteral("System"), QStringLiteral("ExitTip"), exitTip);
         TFm_Main main(fx->appPath());
-        if (boxes)
+        if (answer != int(QMessageBox::NoButton))
             vm::Dialogs::pushAnswer(QMessageBox::StandardButton(answer));
         QCOMPARE(main.close(), closes);
-        QCOMPARE(vm::Dialogs::shown().size(), boxes);
-        if (boxes)
-            QCOMPARE(vm::Dialogs::shown().first().text, QStringLiteral("您确认退出当前系统吗"));
+        const auto shown = vm::Dialogs::shown();
+        QCOMPARE(shown.size(), kind < 0 ? 0 : 1);
+        if (kind >= 0) {
+            QCOMPARE(int(shown.first().kind), kind);
+            if (!box.isEmpty())
+                QCOMPARE(shown.first().text, box);
+        }
         vm::Dialogs::clearShown();
     }
 
@@ -309,5 +322,11 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestStartup)
+// The program's own application object: failures that reach the event loop end in its error box.
+int main(int argc, char* argv[]) {
+    vm::Application app(argc, argv);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "TestStartup.moc"
