@@ -107,6 +107,7 @@ void TFm_Login::buildFields(QVBoxLayout* column) {
     Edt_Pass = new QLineEdit(this);
     Edt_Pass->setObjectName(QStringLiteral("Edt_Pass"));
     Edt_Pass->setEchoMode(QLineEdit::Password);
+    Edt_Pass->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     passLabel->setBuddy(Edt_Pass);
     grid->addWidget(userLabel, 0, 0);
     grid->addWidget(Edt_User, 0, 1);

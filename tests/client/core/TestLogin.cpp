@@ -144,27 +144,28 @@ private Q_SLOTS:
     }
 
     void preselection_data() {
+        QTest::addColumn<QStringList>("users");
         QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("selected");
-        QTest::newRow("last login") << "bob"
-                                    << "bob";
-        QTest::newRow("unknown name") << "zed"
-                                      << "ann";
-        QTest::newRow("none yet") << ""
-                                  << "ann";
-        QTest::newRow("other letter case") << "BOB"
-                                           << "ann";
+        QTest::addColumn<int>("selected");
+        const QStringList three{QStringLiteral("ann"), QStringLiteral("bob"), QStringLiteral("cy")};
+        QTest::newRow("last login") << three << "bob" << 1;
+        QTest::newRow("unknown name") << three << "zed" << 0;
+        QTest::newRow("none yet") << three << "" << 0;
+        QTest::newRow("other letter case") << three << "BOB" << 0;
+        QTest::newRow("repeated name, the last match")
+            << QStringList{QStringLiteral("bob"), QStringLiteral("ann"), QStringLiteral("bob")} << "bob" << 2;
     }
     void preselection() {
+        QFETCH(QStringList, users);
         QFETCH(QString, stored);
-        QFETCH(QString, selected);
-        for (const char* name : {"ann", "bob", "cy"})
-            addUser({QString::fromLatin1(name), QString(), 1, 1});
+        QFETCH(int, selected);
+        for (const QString& name : users)
+            addUser({name, QString(), 1, 1});
         addUser({QStringLiteral("off"), QString(), 1, 1, 0});
         WriteRegString(QStringLiteral("LoginName"), stored);
         TFm_Login login;
-        QCOMPARE(items(login), (QStringList{QStringLiteral("ann"), QStringLiteral("bob"), QStringLiteral("cy")}));
-        QCOMPARE(login.Edt_User->currentText(), selected);
+        QCOMPARE(items(login), users);
+        QCOMPARE(login.Edt_User->currentIndex(), selected);
         QCOMPARE(login.windowTitle(), QStringLiteral("用户登录"));
     }
 
@@ -205,6 +206,7 @@ private Q_SLOTS:
             QCOMPARE(login.result(), int(QDialog::Accepted));
         } else {
             QCOMPARE(vm::Dialogs::shown().size(), 1);
+            QCOMPARE(vm::Dialogs::shown().first().kind, vm::Dialogs::Kind::Information);
             QCOMPARE(vm::Dialogs::shown().first().text, QStringLiteral("密码错误！"));
             QCOMPARE(login.result(), int(QDialog::Rejected));
             QCOMPARE(ReadRegString(QStringLiteral("LoginName")), QStringLiteral("bob"));
@@ -218,6 +220,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&login));
         QCOMPARE(QApplication::focusWidget(), login.Edt_Pass);
         QTest::keyClicks(login.Edt_Pass, QStringLiteral("x"));
+        QCOMPARE(login.Edt_Pass->displayText(), QStringLiteral("*"));
         QTest::keyClick(login.Edt_Pass, Qt::Key_Return);
         QVERIFY(LoggedIn);
         QCOMPARE(CurLoginName, QStringLiteral("ann"));
@@ -230,7 +233,9 @@ private Q_SLOTS:
         login.BitBtn1->click();
         QVERIFY(!LoggedIn);
         QCOMPARE(vm::Dialogs::shown().size(), 1);
+        QCOMPARE(vm::Dialogs::shown().first().kind, vm::Dialogs::Kind::Information);
         QCOMPARE(vm::Dialogs::shown().first().text, QStringLiteral("请选择用户名！"));
+        QCOMPARE(login.result(), int(QDialog::Rejected));
     }
 
     // A password still in the old scrambled form signs in once and is then stored as a hash.
