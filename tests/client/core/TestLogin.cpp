@@ -226,6 +226,23 @@ private Q_SLOTS:
         QCOMPARE(CurLoginName, QStringLiteral("ann"));
     }
 
+    // Up and Down move between the controls; in the name box Down does not pick another name.
+    void arrowKeysMoveTheFocus() {
+        addUser({QStringLiteral("ann"), QString(), 1, 1});
+        addUser({QStringLiteral("bob"), QString(), 1, 1});
+        TFm_Login login;
+        login.show();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        QTest::keyClick(login.Edt_Pass, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), login.Edt_User);
+        QTest::keyClick(login.Edt_User, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), login.Edt_Pass);
+        QCOMPARE(login.Edt_User->currentText(), QStringLiteral("ann"));
+        QTest::keyClick(login.Edt_Pass, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), login.BitBtn1);
+        QVERIFY(!LoggedIn);
+    }
+
     void nothingChosen() {
         addUser({QStringLiteral("ann"), QString(), 1, 1});
         TFm_Login login;
@@ -273,6 +290,8 @@ private Q_SLOTS:
         login.AutoLogin();
         QVERIFY(LoggedIn);
         QCOMPARE(CurLoginName, QStringLiteral("ann"));
+        QCOMPARE(CurUserName, QStringLiteral("名ann"));
+        QVERIFY(CurUserID > 0);
         QCOMPARE(CurUserType, 1);
         QCOMPARE(CurEditRight, 1);
         QCOMPARE(ReadRegString(QStringLiteral("LoginName")), QStringLiteral("bob"));
