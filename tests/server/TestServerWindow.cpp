@@ -5,8 +5,12 @@
 #include "platform/ui/Tray.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QToolButton>
 
 using servertest::ServerFixture;
@@ -51,6 +55,19 @@ QString buttons(server::TFm_Main& fm) {
     return enabled + QLatin1Char('/') + down;
 }
 
+// A menu's items in order: "name=text", "name=text(off)" when disabled, "-" for a separator.
+QStringList items(const QMenu* menu) {
+    QStringList list;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            list << QStringLiteral("-");
+        else
+            list << action->objectName() + QLatin1Char('=') + action->text() +
+                        (action->isEnabled() ? QString() : QStringLiteral("(off)"));
+    }
+    return list;
+}
+
 } // namespace
 
 class TestServerWindow : public QObject {
@@ -93,6 +110,61 @@ private Q_SLOTS:
         QCOMPARE(fm->serviceState(), state);
         QCOMPARE(fm->statusText(), status);
         QCOMPARE(::buttons(*fm), buttons);
+    }
+
+    void menus_data() {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("system") << "系统(&S)"
+                                << QStringList{"N3=数据库连接设置(&C)", "N10=端口设置(&S)", "N9=退出系统(&X)"};
+        QTest::newRow("service") << "服务(&S)"
+                                 << QStringList{"N4=启动服务(&S)", "N5=暂停服务(&P)", "N6=停止服务(&O)", "-",
+                                                "N12=系统日志"};
+        QTest::newRow("help") << "帮助(&H)" << QStringList{"N7=帮助", "N13=在线升级(off)", "N8=关于(&A)(off)"};
+        QTest::newRow("tray")
+            << "PM_Tray"
+            << QStringList{"MenuItem1=显示/隐藏主窗口(&F)", "-", "MenuItem5=技术支持网站", "MenuItem6=帮助(&H)",
+                           "MenuItem7=关于(&A)(off)",       "-", "MenuItem9=退出(&X)"};
+    }
+    void menus() {
+        QFETCH(QString, menu);
+        QFETCH(QStringList, expected);
+        ServerFixture fx;
+        auto fm = fx.start();
+        QStringList titles;
+        const QMenu* found = menu == QLatin1String("PM_Tray") ? fm->PM_Tray : nullptr;
+        for (const QAction* action : fm->menuBar()->actions()) {
+            titles << action->text();
+            if (action->text() == menu)
+                found = action->menu();
+        }
+        QCOMPARE(titles, (QStringList{"系统(&S)", "服务(&S)", "帮助(&H)"}));
+        QVERIFY(found);
+        QCOMPARE(items(found), expected);
+    }
+
+    void windowTexts() {
+        ServerFixture fx;
+        auto fm = fx.start();
+        QCOMPARE(fm->windowTitle(), QStringLiteral("Velmora通讯录SQL网络版"));
+        QCOMPARE(fm->N7->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(fm->SBStart->text(), QStringLiteral("开始/继续"));
+        QCOMPARE(fm->SBPause->text(), QStringLiteral("暂停"));
+        QCOMPARE(fm->SBStop->text(), QStringLiteral("停止"));
+        QCOMPARE(fm->Cbx_AutoStart->text(), QStringLiteral("当启动OS时自动启动服务"));
+        QVERIFY(fm->Edt_Server->isReadOnly());
+        QCOMPARE(fm->TrayIcon->hint(), QStringLiteral("Velmora通讯录SQL网络版"));
+        QVERIFY(fm->TrayIcon->isActive());
+        QStringList labels;
+        for (const QLabel* label : fm->centralWidget()->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty())
+                labels << label->text();
+        }
+        QCOMPARE(labels, (QStringList{"服务器", "服务"}));
+        const QList<QLabel*> panels = fm->SB->findChildren<QLabel*>();
+        QCOMPARE(panels.size(), 1);
+        QCOMPARE(panels[0]->text(), QStringLiteral("服务已启动"));
+        QCOMPARE(panels[0]->width(), 150);
     }
 
     // Without a notification area the program starts as a minimised window; the first restore runs the
