@@ -33,6 +33,9 @@ void TFm_Log::createToolBar(QVBoxLayout* layout) {
     bar->addSeparator();
     TBExit = bar->addAction(QStringLiteral("关闭(&C)"));
     TBExit->setObjectName(QStringLiteral("TBExit"));
+    // Tool buttons drop the "&" of an action's text; given back as icon text, Alt and the letter work as in a menu.
+    for (QAction* action : {TBAdd, TBDelete, TBExit})
+        action->setIconText(action->text());
     layout->addWidget(bar);
     connect(TBAdd, &QAction::triggered, this, &TFm_Log::TBAddClick);
     connect(TBDelete, &QAction::triggered, this, &TFm_Log::TBDeleteClick);

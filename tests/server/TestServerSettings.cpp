@@ -10,11 +10,15 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTimer>
+#include <QToolBar>
+#include <algorithm>
 
 using servertest::ServerFixture;
 
@@ -29,12 +33,71 @@ void fillDatabaseDialog(server::TFm_DBConfig& dialog, int provider, const QStrin
     dialog.EdtPassWord->setText(password);
 }
 
+// What a dialog shows: its title, the form's rows as "label:edit name", then its buttons from left to right (a tool
+// bar's items in order, "-" for a separator).
+QStringList shownTexts(QDialog& dialog) {
+    dialog.show();
+    QStringList texts{dialog.windowTitle()};
+    if (auto* form = dialog.findChild<QFormLayout*>()) {
+        for (int row = 0; row < form->rowCount(); ++row) {
+            const auto* label = qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget());
+            const QWidget* field = form->itemAt(row, QFormLayout::FieldRole)->widget();
+            texts << label->text() + QLatin1Char(':') + field->objectName();
+            if (label->buddy() != field)
+                texts << QStringLiteral("(no buddy)");
+        }
+    }
+    QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    std::sort(buttons.begin(), buttons.end(),
+              [](const QPushButton* a, const QPushButton* b) { return a->x() < b->x(); });
+    for (const QPushButton* button : buttons)
+        texts << button->objectName() + QLatin1Char('=') + button->text();
+    if (auto* bar = dialog.findChild<QToolBar*>()) {
+        for (const QAction* action : bar->actions())
+            texts << (action->isSeparator() ? QStringLiteral("-")
+                                            : action->objectName() + QLatin1Char('=') + action->text());
+    }
+    return texts;
+}
+
 } // namespace
 
 class TestServerSettings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { vm::Dialogs::setScripted(true); }
+
+    void dialogTexts_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("database") << "database" << QStringList{"数据库连接配置",
+                                                               "数据库类型:Cbx_Provider",
+                                                               "服务器名:EdtDBServer",
+                                                               "数据库名:EdtDBName",
+                                                               "登录名:EdtUserName",
+                                                               "密码:EdtPassWord",
+                                                               "Btn_TestConn=测试连接(&T)",
+                                                               "BtnOK=确定(&O)",
+                                                               "BtnCancel=取消(&C)"};
+        QTest::newRow("ports") << "ports"
+                               << QStringList{"端口设置", "服务器端口:EdtServerPort", "客户端端口:EdtClientPort",
+                                              "BtnOK=确定(&O)", "BtnCancel=取消(&C)"};
+        QTest::newRow("log") << "log"
+                             << QStringList{"系统日志", "TBAdd=保存(&S)", "TBDelete=清空(&D)", "-", "TBExit=关闭(&C)"};
+    }
+    void dialogTexts() {
+        QFETCH(QString, dialog);
+        QFETCH(QStringList, expected);
+        ServerFixture fx;
+        std::unique_ptr<QDialog> window;
+        if (dialog == QLatin1String("database"))
+            window = std::make_unique<server::TFm_DBConfig>();
+        else if (dialog == QLatin1String("ports"))
+            window = std::make_unique<server::TFm_Set>();
+        else
+            window = std::make_unique<server::TFm_Log>();
+        QCOMPARE(shownTexts(*window), expected);
+    }
 
     void connectionString_data() {
         QTest::addColumn<QStringList>("settings"); // Provider, DBServer, DBName, UserName, PassWord; "-" = unset
@@ -187,6 +250,8 @@ private Q_SLOTS:
         QCOMPARE(ServerFixture::collect(fx.sender, 2).size(), 2);
         const QString file = fx.dir.filePath(QStringLiteral("log"));
         QStringList seen;
+        bool cleared = false;
+        bool closedByKey = false;
         QTimer::singleShot(0, fm.get(), [&] {
             auto* log = fm->findChild<server::TFm_Log*>();
             QVERIFY(log);
@@ -197,11 +262,20 @@ private Q_SLOTS:
             log->M_Log->appendPlainText(QStringLiteral("备注"));
             vm::Dialogs::pushFile(file);
             log->TBAdd->trigger();
-            log->TBDelete->trigger();
-            QVERIFY(log->M_Log->toPlainText().isEmpty());
-            log->TBExit->trigger();
+            // the tool buttons answer to Alt and their letter
+            log->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(log));
+            QTest::keyClick(log->windowHandle(), Qt::Key_D, Qt::AltModifier);
+            // a mnemonic clicks its button a moment later
+            cleared = QTest::qWaitFor([&] { return log->M_Log->toPlainText().isEmpty(); }, 2000);
+            QTest::keyClick(log->windowHandle(), Qt::Key_C, Qt::AltModifier);
+            closedByKey = QTest::qWaitFor([&] { return !log->isVisible(); }, 2000);
+            if (!closedByKey)
+                log->reject();
         });
         fm->N12->trigger();
+        QVERIFY(cleared);
+        QVERIFY(closedByKey);
         QCOMPARE(seen.size(), 2);
         QVERIFY(seen[0].endsWith(QStringLiteral("\t10.0.0.7请求连接，已通过")));
         QVERIFY(seen[1].endsWith(QStringLiteral("\t10.0.0.8请求连接，已通过")));
