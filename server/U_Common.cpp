@@ -2,11 +2,13 @@
 
 #include "platform/os/Autostart.h"
 #include "platform/os/LocalAddress.h"
+#include "platform/os/ProgramVersion.h"
 #include "platform/settings/IniFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 
 namespace server {
 
@@ -24,6 +26,33 @@ const QString IniName = QStringLiteral("VmAddressServer.ini");
 void SetAppPath(const QString& folder) {
     AppPath = QDir(folder).absolutePath() + QLatin1Char('/');
     IniPath = AppPath + IniName;
+}
+
+void SetDateTimeFormats() {
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+}
+
+QString GetFileVersionText(const QString& filePath) {
+    return vm::fileVersion(filePath);
+}
+
+QString GetExeVersionText() {
+    return GetFileVersionText(QCoreApplication::applicationFilePath());
+}
+
+QString ShortVersionText(const QString& version) {
+    const int last = version.lastIndexOf(QLatin1Char('.'));
+    if (last < 0)
+        return {};
+    QString text = version.left(last);
+    const int dot = text.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        text.remove(dot, 1);
+    return text;
+}
+
+QString GetShortVersionText() {
+    return ShortVersionText(GetExeVersionText());
 }
 
 QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue) {

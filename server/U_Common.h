@@ -16,6 +16,16 @@ extern const QString ProviderSqlite;
 // Sets AppPath and IniPath for the program folder.
 void SetAppPath(const QString& folder);
 
+// The dates and times themselves use vm::DateFormats; this sets Qt's program-wide locale to match.
+void SetDateTimeFormats();
+
+QString GetFileVersionText(const QString& filePath);
+QString GetExeVersionText();
+// "1.0.5.0" gives "1.05".
+QString GetShortVersionText();
+// The shortening itself: drop the last "." and what follows, then the last remaining ".".
+QString ShortVersionText(const QString& version);
+
 QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue);
 // Errors are ignored. A new settings file is readable by its owner alone: it holds the database password.
 void WriteIniString(const QString& section, const QString& key, const QString& value);

@@ -2,6 +2,7 @@
 
 #include "tests/support/AppFixture.h"
 
+#include "platform/os/ProgramVersion.h"
 #include "platform/text/Gbk.h"
 #include "server/U_DBConfig.h"
 #include "server/U_Log.h"
@@ -134,6 +135,40 @@ private Q_SLOTS:
         QCOMPARE(server::BuildConnectionString(), expected);
         server::TFm_DBConfig dialog;
         QCOMPARE(dialog.connectionString(), expected);
+    }
+
+    void shortVersion_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("shortText");
+        QTest::newRow("four numbers") << "1.0.5.0"
+                                      << "1.05";
+        QTest::newRow("two numbers") << "1.0"
+                                     << "1";
+        QTest::newRow("no dot") << "5"
+                                << "";
+        QTest::newRow("none") << ""
+                              << "";
+    }
+    void shortVersion() {
+        QFETCH(QString, version);
+        QFETCH(QString, shortText);
+        QCOMPARE(server::ShortVersionText(version), shortText);
+    }
+
+    void versionOfTheProgram() {
+        QCOMPARE(server::GetExeVersionText(), vm::programVersion());
+        QCOMPARE(server::GetShortVersionText(), server::ShortVersionText(vm::programVersion()));
+        QVERIFY(!server::GetShortVersionText().isEmpty());
+        QVERIFY(server::GetFileVersionText(QStringLiteral("/bin/sh")).isEmpty());
+    }
+
+    // The window's creation sets the program's locale to the Chinese one.
+    void creationSetsTheLocale() {
+        QLocale::setDefault(QLocale::c());
+        ServerFixture fx;
+        auto fm = fx.start();
+        QCOMPARE(QLocale().language(), QLocale::Chinese);
+        QCOMPARE(QLocale().territory(), QLocale::China);
     }
 
     void newSettingsFileIsPrivate() {
