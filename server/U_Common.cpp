@@ -8,7 +8,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QScreen>
+#include <QWidget>
 
 namespace server {
 
@@ -88,6 +91,11 @@ QString BuildConnectionString(const QString& provider, const QString& server, co
     return QStringLiteral("Provider=") + provider + QStringLiteral(";Password=\"") + quoted +
            QStringLiteral("\";Persist Security Info=True;User ID=") + user + QStringLiteral(";Initial Catalog=") +
            database + QStringLiteral(";Data Source=") + server;
+}
+
+void CentreOnDesktop(QWidget* window) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
 }
 
 void SetAutoStart(bool on) {

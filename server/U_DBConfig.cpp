@@ -36,6 +36,8 @@ TFm_DBConfig::TFm_DBConfig(QWidget* parent) : QDialog(parent), ADOC(std::make_un
     layout->setSizeConstraint(QLayout::SetFixedSize);
     createFields(layout);
     createButtons(layout);
+    adjustSize();
+    CentreOnDesktop(this);
 }
 
 TFm_DBConfig::~TFm_DBConfig() = default;

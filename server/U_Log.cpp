@@ -2,6 +2,7 @@
 
 #include "platform/text/Gbk.h"
 #include "platform/ui/Dialogs.h"
+#include "server/U_Common.h"
 
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -20,6 +21,7 @@ TFm_Log::TFm_Log(QWidget* parent) : QDialog(parent) {
     layout->setSpacing(0);
     createToolBar(layout);
     createMemo(layout);
+    CentreOnDesktop(this);
 }
 
 void TFm_Log::createToolBar(QVBoxLayout* layout) {

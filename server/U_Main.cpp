@@ -116,6 +116,7 @@ TFm_Main::TFm_Main(const QString& folder, QWidget* parent) : QMainWindow(parent)
     // The window keeps its size: 293 x 166 below the menu, or what the fonts of the desktop need.
     const QSize hint = sizeHint();
     setFixedSize(qMax(hint.width(), 293), qMax(hint.height(), 166 + menuBar()->sizeHint().height()));
+    CentreOnDesktop(this);
 
     IdUDPServer1 = new QUdpSocket(this);
     IdUDPServer1->setObjectName(QStringLiteral("IdUDPServer1"));

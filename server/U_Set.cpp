@@ -32,6 +32,8 @@ TFm_Set::TFm_Set(QWidget* parent) : QDialog(parent) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
     createFields(layout);
     createButtons(layout);
+    adjustSize();
+    CentreOnDesktop(this);
 }
 
 void TFm_Set::createFields(QVBoxLayout* layout) {

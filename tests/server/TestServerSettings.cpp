@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTimer>
 #include <QToolBar>
@@ -98,6 +99,42 @@ private Q_SLOTS:
         else
             window = std::make_unique<server::TFm_Log>();
         QCOMPARE(shownTexts(*window), expected);
+    }
+
+    // Each window opens in the middle of the desktop, also over a main window elsewhere.
+    void windowsOpenInTheMiddle_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("main") << "main";
+        QTest::newRow("database") << "database";
+        QTest::newRow("ports") << "ports";
+        QTest::newRow("log") << "log";
+    }
+    void windowsOpenInTheMiddle() {
+        QFETCH(QString, window);
+        ServerFixture fx;
+        auto fm = fx.start();
+        QWidget* shown = fm.get();
+        std::unique_ptr<QDialog> dialog;
+        if (window == QLatin1String("main")) {
+            fm->RestoreApplication();
+        } else {
+            fm->move(0, 0);
+            fm->RestoreApplication();
+            if (window == QLatin1String("database"))
+                dialog = std::make_unique<server::TFm_DBConfig>(fm.get());
+            else if (window == QLatin1String("ports"))
+                dialog = std::make_unique<server::TFm_Set>(fm.get());
+            else
+                dialog = std::make_unique<server::TFm_Log>(fm.get());
+            dialog->show();
+            shown = dialog.get();
+        }
+        const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+        const QPoint centre = shown->frameGeometry().center();
+        // within the window frame's few pixels
+        QVERIFY2(
+            qAbs(centre.x() - middle.x()) <= 3 && qAbs(centre.y() - middle.y()) <= 3,
+            qPrintable(QStringLiteral("%1,%2 %3,%4").arg(centre.x()).arg(centre.y()).arg(middle.x()).arg(middle.y())));
     }
 
     void connectionString_data() {
