@@ -16,7 +16,7 @@ int main(int argc, char* argv[]) {
         vm::Dialogs::information(nullptr, server::ProductTitle + QStringLiteral("已在本机运行。"));
         return 0;
     }
-    QApplication::setApplicationDisplayName(server::ProductTitle);
+    // The title is the main window's; as the application's display name Qt would append it to every dialog's title.
     // The program lives in the notification area: closing a dialog while the window is hidden must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
