@@ -1,6 +1,7 @@
 // The group tree of the main window: building it, the group commands, the "移动到" submenus and dropping
 // contacts and groups onto it.
 #include "client/core/CommandErrors.h"
+#include "client/core/ControlsDisabled.h"
 #include "client/core/GroupMenu.h"
 #include "client/core/GroupTree.h"
 #include "client/core/TreeDropHandler.h"
@@ -277,11 +278,7 @@ void TFm_Main::MoveContactsTo(QAction* item) {
     const int target = item->data().toInt();
     const QVariantList contacts = dxDBGrid1->selectedKeys();
     RunReportingErrors([&] {
-        ADOQ_Contact->disableControls();
-        struct Enable {
-            vm::Dataset* dataset;
-            ~Enable() { dataset->enableControls(); }
-        } enable{ADOQ_Contact};
+        const ControlsDisabled disabled(ADOQ_Contact);
         for (const QVariant& contact : contacts) {
             if (!ADOQ_Contact->locate(QStringLiteral("ContactManID"), {contact}))
                 continue;
@@ -295,11 +292,7 @@ void TFm_Main::MoveContactsTo(QAction* item) {
 }
 
 void TFm_Main::MoveContactToGroup(const QVariant& contactId, int groupId) {
-    ADOQ_Contact->disableControls();
-    struct Enable {
-        vm::Dataset* dataset;
-        ~Enable() { dataset->enableControls(); }
-    } enable{ADOQ_Contact};
+    const ControlsDisabled disabled(ADOQ_Contact);
     if (ADOQ_Contact->locate(QStringLiteral("ContactManID"), {contactId})) {
         ADOQ_Contact->edit();
         ADOQ_Contact->fieldByName(QStringLiteral("GroupID"))->setValue(groupId);

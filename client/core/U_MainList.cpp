@@ -2,6 +2,7 @@
 // and the per-group layout files.
 #include "client/core/CommandErrors.h"
 #include "client/core/ContactList.h"
+#include "client/core/ControlsDisabled.h"
 #include "client/core/GroupTree.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
@@ -79,12 +80,8 @@ void TFm_Main::ConnectContactList() {
 
 void TFm_Main::TVGroupChange(QTreeWidgetItem* node) {
     const int groupId = NodeGroupID(node);
-    ADOQ_Contact->disableControls();
     {
-        struct Enable {
-            vm::Dataset* dataset;
-            ~Enable() { dataset->enableControls(); }
-        } enable{ADOQ_Contact};
+        const ControlsDisabled disabled(ADOQ_Contact);
         try {
             ADOQ_Contact->close();
         } catch (...) {
@@ -97,9 +94,8 @@ void TFm_Main::TVGroupChange(QTreeWidgetItem* node) {
         ADOQ_Contact->setSql(GroupContactsStatement(groupId, displayAll, descendants, sortIndex));
         ADOQ_Contact->open();
     }
-    if (SingleList()) {
+    if (SingleList())
         dxDBGrid1->loadLayout(GroupLayoutToLoad(CfgPath, groupId));
-    }
     if (ADOQ_Group->isActive())
         ADOQ_Group->locate(QStringLiteral("GroupID"), {groupId});
 }

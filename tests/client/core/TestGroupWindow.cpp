@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -413,6 +414,33 @@ private Q_SLOTS:
         main->TB_AllClick();
         QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共300条记录"));
         shoot(main, QStringLiteral("groups-all"));
+    }
+
+    void rightClickOnTheTree() {
+        t->group(1, "A", 0, 1);
+        t->group(2, "B", 0, 2);
+        showMain();
+        const QStringList nodeItems{"N_MoveUp", "N_MoveDown", "M_Rename", "M_GroupMove", "N_Delete", "N_ChildrenNode"};
+        auto enabled = [&](const QString& name) { return main->Commands().action(name)->isEnabled(); };
+        QSignalSpy opened(main->ADOQ_Contact, &vm::Dataset::afterOpen);
+
+        main->TVGroupMouseDown(tree()->visualItemRect(FindGroupNode(tree(), 2)).center());
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 2);
+        QVERIFY(main->PM_Tree->isVisible());
+        main->PM_Tree->hide();
+        for (const QString& name : nodeItems)
+            QVERIFY2(enabled(name), qPrintable(name));
+        // the selected node's list is loaded again
+        main->TVGroupMouseDown(tree()->visualItemRect(FindGroupNode(tree(), 2)).center());
+        main->PM_Tree->hide();
+        QCOMPARE(opened.count(), 2);
+
+        main->TVGroupMouseDown(QPoint(5, tree()->viewport()->height() - 5)); // empty space
+        main->PM_Tree->hide();
+        for (const QString& name : nodeItems)
+            QVERIFY2(!enabled(name), qPrintable(name));
+        QVERIFY(enabled(QStringLiteral("N_SameLevel")));
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 2);
     }
 
     void everySecondRowIsShaded() {
