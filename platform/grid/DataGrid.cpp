@@ -84,6 +84,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     buildGroupPanel();
     buildBody();
     connectViews();
+    setEditing(false);
     m_chooser = new ColumnChooser(this);
     connect(m_chooser, &ColumnChooser::closed, this, &DataGrid::columnChooserClosed);
     watch(this);
@@ -715,6 +716,18 @@ void DataGrid::setRowDragEnabled(bool on) {
         v->setDragEnabled(on);
         v->setDragDropMode(on ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
     }
+}
+
+void DataGrid::setEditing(bool on) {
+    m_model->setEditable(on);
+    const auto triggers =
+        on ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked : QAbstractItemView::NoEditTriggers;
+    m_view->setEditTriggers(triggers);
+    m_frozenView->setEditTriggers(triggers);
+}
+
+bool DataGrid::editing() const {
+    return m_model->isEditable();
 }
 
 void DataGrid::trackSelection(const QItemSelection& selected, const QItemSelection& deselected) {

@@ -149,6 +149,10 @@ public:
     void selectAll();
     // Rows can be dragged out (onto a tree, for example).
     void setRowDragEnabled(bool on);
+    // Cells edited in place (F2, a click on the selected cell, a check box clicked); off by default: a list grid
+    // selects whole rows and changes go through the window's own commands.
+    void setEditing(bool on);
+    bool editing() const;
 
     void setCellPainter(CellPainter painter) { m_cellPainter = std::move(painter); }
     const CellPainter& cellPainter() const { return m_cellPainter; }

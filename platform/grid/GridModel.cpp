@@ -394,7 +394,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     const int row = sourceRow(index);
     const int sc = m_sourceColumn.value(index.column(), -1);
-    if (row < 0 || sc < 0 || !m_source)
+    if (!m_editable || row < 0 || sc < 0 || !m_source)
         return false;
     const GridColumn* c = m_columns->at(index.column());
     if (role == Qt::CheckStateRole && c->isCheckBox()) {
@@ -422,7 +422,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
         return f;
     const int sc = m_sourceColumn.value(index.column(), -1);
     const GridColumn* c = m_columns->at(index.column());
-    if (sc >= 0 && m_source && !c->isReadOnly()) {
+    if (m_editable && sc >= 0 && m_source && !c->isReadOnly()) {
         const Qt::ItemFlags sf = m_source->flags(m_source->index(sourceRow(index), sc));
         if (sf & Qt::ItemIsEditable)
             f |= c->isCheckBox() ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;

@@ -55,6 +55,9 @@ public:
     static QString textOf(const QVariant& value);
 
     void setGroupColor(const QColor& color) { m_groupColor = color; }
+    // Data cells take edits (and check box clicks) only when on.
+    void setEditable(bool on) { m_editable = on; }
+    bool isEditable() const { return m_editable; }
     QColor groupColor() const { return m_groupColor; }
     // Builds the drag payload; the grid gives it from its own selection order.
     void setMimeBuilder(std::function<QMimeData*()> builder) { m_mimeBuilder = std::move(builder); }
@@ -111,6 +114,7 @@ private:
     QVector<SortKey> m_groupKeys;
     QHash<int, QVector<Key>> m_keys;
     QColor m_groupColor;
+    bool m_editable = false;
     QStringList m_mimeTypes;
     std::function<QMimeData*()> m_mimeBuilder;
 };

@@ -7,6 +7,7 @@
 #include "tests/support/AppFixture.h"
 
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QTest>
 
 // The grid over a real dataset: field names, the key field, selection order and the current row kept in step
@@ -15,6 +16,8 @@ class TestGridDataset : public QObject {
     Q_OBJECT
 private slots:
     void followsTheDatasetCursor();
+    void editsInPlaceOnlyWhenAsked_data();
+    void editsInPlaceOnlyWhenAsked();
 };
 
 void TestGridDataset::followsTheDatasetCursor() {
@@ -67,6 +70,56 @@ void TestGridDataset::followsTheDatasetCursor() {
     ds.open();
     QCOMPARE(grid.dataRowCount(), 2);
     QCOMPARE(grid.keyValue(grid.gridModel()->orderedRows()[0]).toInt(), 4);
+}
+
+// A list grid selects whole rows and leaves changes to the windows' own commands (and their rights checks): F2 and
+// a click on a check box change nothing unless the grid is made editable.
+void TestGridDataset::editsInPlaceOnlyWhenAsked_data() {
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("list grid") << false;
+    QTest::newRow("editable grid") << true;
+}
+
+void TestGridDataset::editsInPlaceOnlyWhenAsked() {
+    QFETCH(bool, editing);
+    vm::test::AppFixture fx;
+    QVERIFY2(fx.isValid(), qPrintable(fx.error()));
+    QVERIFY(
+        fx.exec("insert into UserInfo (UserName, LoginName, IsValid, UserType, EditRight) values ('a', 'a', 1, 1, 0)"));
+    vm::Connection conn;
+    conn.setConnectionString(fx.connectionString());
+    conn.open();
+    vm::Dataset users;
+    users.setConnection(&conn);
+    users.setSql("select * from UserInfo");
+    users.open();
+    vm::DatasetModel model(&users);
+    vm::DataGrid grid;
+    grid.addColumn(QStringLiteral("UserName"), QStringLiteral("用户名"), 100);
+    grid.addColumn(QStringLiteral("EditRight"), QStringLiteral("修改权限"), 60)
+        ->setCheckBox(QStringLiteral("1"), QStringLiteral("0"));
+    grid.setModel(&model);
+    grid.setEditing(editing);
+    grid.resize(300, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const QModelIndex name = grid.gridModel()->indexOfSourceRow(0, 0);
+    const QModelIndex right = grid.gridModel()->indexOfSourceRow(0, 1);
+    grid.setCurrentSourceRow(0);
+    grid.view()->setFocus();
+
+    QCOMPARE(bool(grid.gridModel()->flags(name) & Qt::ItemIsEditable), editing);
+    QCOMPARE(bool(grid.gridModel()->flags(right) & Qt::ItemIsUserCheckable), editing);
+    QTest::keyClick(grid.view(), Qt::Key_F2);
+    QLineEdit* editor = grid.view()->viewport()->findChild<QLineEdit*>();
+    QCOMPARE(editor != nullptr, editing);
+    if (editor)
+        QTest::keyClick(editor, Qt::Key_Escape);
+    grid.view()->model()->setData(right, Qt::Checked, Qt::CheckStateRole);
+    if (!editing) {
+        QCOMPARE(users.state(), vm::Dataset::State::Browse);
+        QCOMPARE(users.fieldByName("EditRight")->asString(), QStringLiteral("0"));
+    }
 }
 
 QTEST_MAIN(TestGridDataset)
