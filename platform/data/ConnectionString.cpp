@@ -10,17 +10,18 @@ QString malformed(const QString& what, qsizetype pos) {
     return QStringLiteral("malformed connection string: %1 at position %2").arg(what).arg(pos + 1);
 }
 
-// ODBC values with special characters go inside braces, "}" doubled.
-QString odbcValue(const QString& value) {
+// ODBC values with special characters go inside braces. unixODBC and FreeTDS on Debian end a braced value at the
+// first "};" and keep "}}" as two braces, so nothing inside is doubled and a value holding "};" cannot be passed.
+QString odbcValue(const QString& name, const QString& value) {
+    if (value.contains(QLatin1String("};")))
+        throw DbError(QStringLiteral("the ODBC driver cannot take \"};\" in %1").arg(name));
     static const QString special = QStringLiteral(";{}=()[],?*!@ ");
     bool plain = !value.isEmpty();
     for (QChar c : value)
         plain = plain && !special.contains(c);
     if (plain)
         return value;
-    QString escaped = value;
-    escaped.replace(QLatin1Char('}'), QStringLiteral("}}"));
-    return QLatin1Char('{') + escaped + QLatin1Char('}');
+    return QLatin1Char('{') + value + QLatin1Char('}');
 }
 
 } // namespace
@@ -116,15 +117,17 @@ QString ConnectionString::toOdbc(int loginTimeoutSeconds) const {
         server = server.left(comma).trimmed();
     }
     QStringList parts;
-    parts << QStringLiteral("DRIVER={FreeTDS}") << QStringLiteral("SERVER=") + odbcValue(server);
+    parts << QStringLiteral("DRIVER={FreeTDS}")
+          << QStringLiteral("SERVER=") + odbcValue(QStringLiteral("Data Source"), server);
     if (!port.isEmpty())
-        parts << QStringLiteral("PORT=") + odbcValue(port);
+        parts << QStringLiteral("PORT=") + odbcValue(QStringLiteral("Data Source"), port);
     const QString database = value(QStringLiteral("Initial Catalog"));
     if (!database.isEmpty())
-        parts << QStringLiteral("DATABASE=") + odbcValue(database);
-    parts << QStringLiteral("UID=") + odbcValue(value(QStringLiteral("User ID")))
-          << QStringLiteral("PWD=") + odbcValue(value(QStringLiteral("Password"))) << QStringLiteral("TDS_Version=7.4")
-          << QStringLiteral("ClientCharset=UTF-8") << QStringLiteral("Timeout=%1").arg(loginTimeoutSeconds);
+        parts << QStringLiteral("DATABASE=") + odbcValue(QStringLiteral("Initial Catalog"), database);
+    parts << QStringLiteral("UID=") + odbcValue(QStringLiteral("User ID"), value(QStringLiteral("User ID")))
+          << QStringLiteral("PWD=") + odbcValue(QStringLiteral("Password"), value(QStringLiteral("Password")))
+          << QStringLiteral("TDS_Version=7.4") << QStringLiteral("ClientCharset=UTF-8")
+          << QStringLiteral("Timeout=%1").arg(loginTimeoutSeconds);
     return parts.join(QLatin1Char(';'));
 }
 

@@ -18,7 +18,7 @@ public:
     bool contains(const QString& name) const;
 
     // The string for the FreeTDS ODBC driver: server, database, login, TDS 7.4, UTF-8 client charset and a login
-    // time-out. Data Source may be host, host\instance or host,port.
+    // time-out. Data Source may be host, host\instance or host,port. Throws DbError for a value holding "};".
     QString toOdbc(int loginTimeoutSeconds) const;
 
 private:

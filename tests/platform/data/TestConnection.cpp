@@ -6,7 +6,106 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QtEndian>
+
+#include <future>
+#include <thread>
+
+namespace {
+
+struct Login {
+    QString user;
+    QString password;
+    QString database;
+};
+
+// Plays a SQL Server for one connection on loopback: answers the pre-login without encryption and reads what the
+// login packet carries. Runs on a thread of its own because connecting blocks the test's thread.
+class LoginCatcher {
+public:
+    LoginCatcher() {
+        std::promise<quint16> port;
+        m_port = port.get_future();
+        m_thread = std::thread([this, p = std::move(port)]() mutable { serve(p); });
+    }
+    ~LoginCatcher() { finish(); }
+    quint16 port() { return m_port.get(); }
+    Login login() {
+        finish();
+        return m_login;
+    }
+
+private:
+    void finish() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void serve(std::promise<quint16>& port) {
+        QTcpServer listener;
+        listener.listen(QHostAddress::LocalHost);
+        port.set_value(listener.serverPort());
+        if (!listener.waitForNewConnection(10000))
+            return;
+        QTcpSocket* s = listener.nextPendingConnection();
+        quint8 type = 0;
+        QByteArray body = packet(s, &type);
+        if (type == 0x12) {
+            // VERSION and ENCRYPTION (2: not supported), then the terminator; offsets count from the payload.
+            const QByteArray payload = QByteArray::fromHex("00000b0006"
+                                                           "0100110001"
+                                                           "ff"
+                                                           "0e0007d00000"
+                                                           "02");
+            QByteArray reply = QByteArray::fromHex("0401");
+            reply += char((8 + payload.size()) >> 8);
+            reply += char((8 + payload.size()) & 0xff);
+            reply += QByteArray::fromHex("00000100") + payload;
+            s->write(reply);
+            s->waitForBytesWritten(5000);
+            body = packet(s, &type);
+        }
+        if (type == 0x10 && body.size() > 72) {
+            m_login.user = text(body, 40, false);
+            m_login.password = text(body, 44, true);
+            m_login.database = text(body, 68, false);
+        }
+        s->close();
+    }
+    static QByteArray packet(QTcpSocket* s, quint8* type) {
+        QByteArray data;
+        auto need = [&](qsizetype n) {
+            while (data.size() < n && (s->bytesAvailable() || s->waitForReadyRead(5000)))
+                data += s->readAll();
+            return data.size() >= n;
+        };
+        if (!need(8))
+            return {};
+        *type = quint8(data[0]);
+        const int length = qFromBigEndian<quint16>(data.constData() + 2);
+        return need(length) ? data.mid(8, length - 8) : QByteArray();
+    }
+    // A UCS-2 text the login points at; the password's bytes are nibble-swapped and xor-ed with 0xA5.
+    static QString text(const QByteArray& body, int at, bool scrambled) {
+        const int offset = qFromLittleEndian<quint16>(body.constData() + at);
+        const int chars = qFromLittleEndian<quint16>(body.constData() + at + 2);
+        QByteArray bytes = body.mid(offset, chars * 2);
+        if (scrambled) {
+            for (char& c : bytes) {
+                const quint8 x = quint8(c) ^ 0xA5;
+                c = char(quint8((x << 4) | (x >> 4)));
+            }
+        }
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    }
+
+    std::future<quint16> m_port;
+    std::thread m_thread;
+    Login m_login;
+};
+
+} // namespace
 
 // The OLE DB-style string, its translation for FreeTDS, and how connecting fails.
 class TestConnection : public QObject {
@@ -22,6 +121,8 @@ private slots:
     void openFails();
     void sqlServerUnreachable_data();
     void sqlServerUnreachable();
+    void sqlServerLogin_data();
+    void sqlServerLogin();
     void sqliteOpens();
 };
 
@@ -104,7 +205,7 @@ void TestConnection::odbcString_data() {
     QTest::newRow("instance") << "Provider=SQLOLEDB.1;User ID=sa;Password=pw;Data Source=db1\\SQL2005"
                               << "DRIVER={FreeTDS};SERVER=db1\\SQL2005;UID=sa;PWD=pw" + tail;
     QTest::newRow("password with ; and }") << "Provider=SQLOLEDB.1;User ID=sa;Password=\"a;b}c\";Data Source=db1"
-                                           << "DRIVER={FreeTDS};SERVER=db1;UID=sa;PWD={a;b}}c}" + tail;
+                                           << "DRIVER={FreeTDS};SERVER=db1;UID=sa;PWD={a;b}c}" + tail;
     QTest::newRow("empty password") << "Provider=SQLOLEDB.1;User ID=sa;Password=;Data Source=db1"
                                     << "DRIVER={FreeTDS};SERVER=db1;UID=sa;PWD={}" + tail;
 }
@@ -128,6 +229,8 @@ void TestConnection::openFails_data() {
                                    << "no database file";
     QTest::newRow("malformed") << "Provider=SQLite;Data Source=\"x"
                                << "malformed connection string";
+    QTest::newRow("}; in the password") << "Provider=SQLOLEDB.1;Password=\"a};SERVER=evil\";User ID=sa;Data Source=db1"
+                                        << "cannot take \"};\" in Password";
 }
 
 void TestConnection::openFails() {
@@ -175,6 +278,44 @@ void TestConnection::sqlServerUnreachable() {
     QVERIFY2(message.startsWith("cannot connect to SQL Server 127.0.0.1,"), qPrintable(message));
     QVERIFY(!c.isConnected());
     QVERIFY2(timer.elapsed() < 60000, "connecting must give up, not hang");
+}
+
+void TestConnection::sqlServerLogin_data() {
+    QTest::addColumn<QString>("quotedPassword"); // as the connection server writes it between the quotes
+    QTest::addColumn<QString>("password");
+    QTest::newRow("plain") << "s3cret"
+                           << "s3cret";
+    QTest::newRow("semicolon") << "a;Data Source=evil"
+                               << "a;Data Source=evil";
+    QTest::newRow("doubled quote") << "p\"\";x"
+                                   << "p\";x";
+    QTest::newRow("braces") << "{a}b;c}"
+                            << "{a}b;c}";
+    QTest::newRow("blanks and equals") << " a = b "
+                                       << " a = b ";
+    QTest::newRow("chinese") << "密码"
+                             << "密码";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+// What the FreeTDS driver really sends at login for the string the connection server hands out.
+void TestConnection::sqlServerLogin() {
+    QFETCH(QString, quotedPassword);
+    QFETCH(QString, password);
+    LoginCatcher server;
+    vm::Connection c;
+    c.setLoginTimeout(3);
+    c.setConnectionString(
+        QStringLiteral("Provider=SQLOLEDB.1;Password=\"%1\";Persist Security Info=True;User ID=管理员;"
+                       "Initial Catalog=通讯录;Data Source=127.0.0.1,%2")
+            .arg(quotedPassword)
+            .arg(server.port()));
+    QVERIFY_THROWS_EXCEPTION(vm::DbError, c.open());
+    const Login login = server.login();
+    QCOMPARE(login.user, QStringLiteral("管理员"));
+    QCOMPARE(login.database, QStringLiteral("通讯录"));
+    QCOMPARE(login.password, password);
 }
 
 void TestConnection::sqliteOpens() {
