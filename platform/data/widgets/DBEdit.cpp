@@ -36,12 +36,11 @@ void DBEdit::edited(const QString& typed) {
     QString text = typed;
     const int limit = byteLimit();
     if (limit > 0 && gbkLength(text) > limit) {
-        // Keep what fits: the characters typed last are the ones dropped.
-        const int cursor = cursorPosition();
-        text = leftGbk(text, limit);
+        int cursor = cursorPosition();
+        text = fitTyped(m_link.field()->asString(), text, &cursor, limit);
         const QSignalBlocker block(this);
         setText(text);
-        setCursorPosition(std::min(cursor, int(text.size())));
+        setCursorPosition(cursor);
     }
     if (isTextField(m_link.field()))
         writeOrReport(this, m_link, text);

@@ -32,10 +32,13 @@ void DBMemo::changed() {
         return;
     QString text = toPlainText();
     if (f->size() > 0 && gbkLength(text) > f->size()) {
-        text = leftGbk(text, f->size());
+        int position = textCursor().position();
+        text = fitTyped(f->asString(), text, &position, f->size());
         m_loading = true;
         setPlainText(text);
-        moveCursor(QTextCursor::End);
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(position);
+        setTextCursor(cursor);
         m_loading = false;
     }
     writeOrReport(this, m_link, text);

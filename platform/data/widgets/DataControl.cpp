@@ -1,7 +1,9 @@
 #include "platform/data/widgets/DataControl.h"
 
+#include "platform/text/Gbk.h"
 #include "platform/ui/Dialogs.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace vm {
@@ -15,6 +17,27 @@ bool writeOrReport(QWidget* control, FieldLink& link, const QVariant& value) {
         emit link.refresh();
         return false;
     }
+}
+
+QString fitTyped(const QString& before, const QString& typed, int* cursor, int maxBytes) {
+    const int end = std::clamp(*cursor, 0, int(typed.size()));
+    // The text after the cursor was there before; so was the common beginning up to where typing started.
+    const int tail = int(typed.size()) - end;
+    int start = 0;
+    const int limit = std::min(end, int(before.size()) - tail);
+    while (start < limit && before[start] == typed[start])
+        ++start;
+    const QString head = typed.left(start);
+    const QString rest = typed.mid(end);
+    const int room = maxBytes - gbkLength(head) - gbkLength(rest);
+    if (room < 0) {
+        const QString cut = leftGbk(typed, maxBytes);
+        *cursor = std::min(end, int(cut.size()));
+        return cut;
+    }
+    const QString inserted = leftGbk(typed.mid(start, end - start), room);
+    *cursor = int(head.size() + inserted.size());
+    return head + inserted + rest;
 }
 
 } // namespace vm

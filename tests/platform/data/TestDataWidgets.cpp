@@ -96,23 +96,49 @@ void TestDataWidgets::editWritesAndFollowsRow() {
 }
 
 void TestDataWidgets::editKeepsGbkLimit_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("ascii") << "123456789012345678901234"
+    QTest::newRow("ascii") << "" << 0 << "123456789012345678901234"
                            << "12345678901234567890";
-    QTest::newRow("hanzi") << QStringLiteral("一二三四五六七八九十百千") << QStringLiteral("一二三四五六七八九十");
-    QTest::newRow("odd byte left") << QStringLiteral("1一二三四五六七八九十") << QStringLiteral("1一二三四五六七八九");
+    QTest::newRow("hanzi") << "" << 0 << QStringLiteral("一二三四五六七八九十百千")
+                           << QStringLiteral("一二三四五六七八九十");
+    QTest::newRow("odd byte left") << "" << 0 << QStringLiteral("1一二三四五六七八九十")
+                                   << QStringLiteral("1一二三四五六七八九");
+    QTest::newRow("full field, typed in the middle") << "12345678901234567890" << 5 << "X"
+                                                     << "12345678901234567890";
+    QTest::newRow("typed at the front, the rest kept")
+        << "123456789012345678" << 0 << QStringLiteral("一二") << QStringLiteral("一123456789012345678");
 }
 
+// Text past the column's GBK length is refused where it is typed; what was there stays.
 void TestDataWidgets::editKeepsGbkLimit() {
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
     QFETCH(QString, typed);
     QFETCH(QString, kept);
+    m_ds->edit();
+    m_ds->fieldByName("ZipCode")->setValue(before);
     vm::DBEdit edit;
     edit.setDataSource(m_source.get());
     edit.setDataField("ZipCode");
     edit.setFocus();
+    edit.setCursorPosition(cursor);
     typeText(&edit, typed);
     QCOMPARE(edit.text(), kept);
+    QCOMPARE(m_ds->fieldByName("ZipCode")->asString(), kept);
+
+    vm::DBMemo memo;
+    memo.setDataSource(m_source.get());
+    memo.setDataField("ZipCode");
+    m_ds->fieldByName("ZipCode")->setValue(before);
+    memo.setFocus();
+    QTextCursor at = memo.textCursor();
+    at.setPosition(cursor);
+    memo.setTextCursor(at);
+    typeText(&memo, typed);
+    QCOMPARE(memo.toPlainText(), kept);
     QCOMPARE(m_ds->fieldByName("ZipCode")->asString(), kept);
 }
 
