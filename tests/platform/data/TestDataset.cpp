@@ -159,7 +159,13 @@ void TestDataset::editing_data() {
     QTest::newRow("failed post stays in edit") << Act([](vm::Dataset& ds) {
         ds.edit();
         ds.fieldByName("Name")->setValue("bad");
-        ds.next();
+        try {
+            ds.next();
+        } catch (const vm::DbError&) {
+            if (ds.fieldByName("Name")->asString() != QStringLiteral("bad"))
+                throw vm::DbError("the edited value was lost");
+            throw;
+        }
     }) << seeded << int(S::Edit) << 1 << QStringLiteral("name refused");
     QTest::newRow("setting a value in browse state")
         << Act([](vm::Dataset& ds) { ds.fieldByName("Name")->setValue("x"); }) << seeded << int(S::Browse) << 1

@@ -9,21 +9,35 @@
 class TestDialect : public QObject {
     Q_OBJECT
 private slots:
+    void sqlServerForms_data();
     void sqlServerForms();
     void sqliteExpressions_data();
     void sqliteExpressions();
     void sqliteAddColumnsAndTop();
 };
 
-void TestDialect::sqlServerForms() {
+void TestDialect::sqlServerForms_data() {
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("expected");
     const vm::Dialect d(vm::Dialect::Engine::SqlServer);
-    QCOMPARE(d.addColumns("T", {"A VarChar(100)", "B VarChar(100)"}),
-             QStringList({"alter table T Add A VarChar(100), B VarChar(100)"}));
-    QCOMPARE(d.selectTop(5, "* from T order by A"), QStringLiteral("select top 5 * from T order by A"));
-    QCOMPARE(d.identityColumn("ContactID"), QStringLiteral("ContactID Int IDENTITY(1,1)"));
-    QCOMPARE(d.monthOf("BirthDay"), QStringLiteral("Month(BirthDay)"));
-    QCOMPARE(d.addDays("BirthDay", -3), QStringLiteral("DateAdd(day, -3, BirthDay)"));
-    QVERIFY(d.insertReturningKey("INSERT INTO T (A) VALUES (?)").endsWith("SELECT CAST(SCOPE_IDENTITY() AS int)"));
+    QTest::newRow("add columns") << d.addColumns("T", {"A VarChar(100)", "B VarChar(100)"}).join("|")
+                                 << "alter table T Add A VarChar(100), B VarChar(100)";
+    QTest::newRow("user tables") << d.userTables() << "select name from sysobjects where xtype = 'U'";
+    QTest::newRow("top") << d.selectTop(5, "* from T order by A") << "select top 5 * from T order by A";
+    QTest::newRow("identity") << d.identityColumn("ContactID") << "ContactID Int IDENTITY(1,1)";
+    QTest::newRow("new key") << d.insertReturningKey("INSERT INTO T (A) VALUES (?)")
+                             << "SET NOCOUNT ON; INSERT INTO T (A) VALUES (?); SELECT CAST(SCOPE_IDENTITY() AS int)";
+    QTest::newRow("today") << d.today() << "Convert(DateTime, Convert(Char(10), GetDate(), 120))";
+    QTest::newRow("add days") << d.addDays("BirthDay", -3) << "DateAdd(day, -3, BirthDay)";
+    QTest::newRow("month") << d.monthOf("BirthDay") << "Month(BirthDay)";
+    QTest::newRow("day") << d.dayOf("BirthDay") << "Day(BirthDay)";
+    QTest::newRow("year") << d.yearOf("BirthDay") << "Year(BirthDay)";
+}
+
+void TestDialect::sqlServerForms() {
+    QFETCH(QString, statement);
+    QFETCH(QString, expected);
+    QCOMPARE(statement, expected);
 }
 
 void TestDialect::sqliteExpressions_data() {
