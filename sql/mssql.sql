@@ -1,4 +1,7 @@
 -- The tables of the contact directory for SQL Server (run in the database the server hands out).
+-- VarChar holds text in the database's code page: create the database with a Chinese collation such as
+-- Chinese_PRC_CI_AS, so names keep their characters, lengths count GBK bytes and names sort by pinyin.
+-- The file is UTF-8: run it with "sqlcmd -f 65001".
 -- The client adds CustomField21-50, FieldName21-50 and the table ContactInfo when it first connects.
 
 CREATE TABLE ContactManInfo (

@@ -1,6 +1,8 @@
 #include "platform/data/GbkCollation.h"
 #include "tests/support/AppFixture.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTest>
@@ -10,6 +12,7 @@ class TestSchema : public QObject {
     Q_OBJECT
 private slots:
     void tablesAsBeforePreparation();
+    void sqlServerScriptMatches();
     void sexSeededAndDefaults();
     void deletedKeyNotReused();
     void compareGbk_data();
@@ -45,6 +48,56 @@ void TestSchema::tablesAsBeforePreparation() {
     QCOMPARE(captions.size(), 1 + 20);
     QCOMPARE(captions.last(), QStringLiteral("FieldName20"));
     QCOMPARE(columns(db, "AddressFieldCustom").size(), 1 + 36);
+}
+
+// sql/mssql.sql declares the same tables and columns as the SQLite script, in the SQL Server types (any case).
+void TestSchema::sqlServerScriptMatches() {
+    vm::test::AppFixture fx;
+    QVERIFY2(fx.isValid(), qPrintable(fx.error()));
+    QFile file(QStringLiteral(VM_SOURCE_DIR "/sql/mssql.sql"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString script = QString::fromUtf8(file.readAll());
+    QVERIFY(!script.contains("AUTOINCREMENT", Qt::CaseInsensitive));
+    QVERIFY(!script.contains("COLLATE", Qt::CaseInsensitive));
+    static const QRegularExpression create(QStringLiteral("CREATE TABLE (\\w+) \\((.*?)\\n\\);\\nGO\\n"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    QStringList tables;
+    for (const auto& m : create.globalMatch(script)) {
+        const QString table = m.captured(1);
+        tables << table;
+        QStringList declared;
+        for (const QString& line : m.captured(2).split('\n', Qt::SkipEmptyParts)) {
+            QString d = line.trimmed();
+            if (d.endsWith(','))
+                d.chop(1);
+            declared << d.section(' ', 0, 0) + ' ' + d.section(' ', 1).toLower();
+        }
+        QStringList expected;
+        QSqlQuery q(fx.database());
+        QVERIFY(q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)));
+        while (q.next()) {
+            QString type = q.value(2).toString().toLower();
+            if (q.value(5).toInt())
+                type = "Int IDENTITY(1,1) PRIMARY KEY";
+            else if (type == "date")
+                type = "datetime";
+            else if (type == "blob")
+                type = "image";
+            if (q.value(3).toInt())
+                type += " NOT NULL";
+            if (!q.value(4).isNull())
+                type += " DEFAULT " + q.value(4).toString();
+            expected << q.value(1).toString() + ' ' + type.toLower();
+        }
+        QCOMPARE(declared, expected);
+    }
+    QStringList sqliteTables = fx.database().tables();
+    sqliteTables.removeAll(QStringLiteral("sqlite_sequence"));
+    sqliteTables.sort();
+    tables.sort();
+    QCOMPARE(tables, sqliteTables);
+    QVERIFY(script.contains(QStringLiteral("INSERT INTO Sex (SexID, SexName) VALUES (1, N'男');\n"
+                                           "INSERT INTO Sex (SexID, SexName) VALUES (2, N'女');\nGO")));
 }
 
 void TestSchema::sexSeededAndDefaults() {
