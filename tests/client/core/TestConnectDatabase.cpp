@@ -148,6 +148,9 @@ private Q_SLOTS:
         const QByteArray request = server.request();
         QCOMPARE(request.size(), TConnPacket::Size);
         QCOMPARE(TConnPacket::fromDatagram(request).Payload, QStringLiteral("GetConn"));
+        QString ownAddress;
+        GetLocalIPv4(ownAddress);
+        QCOMPARE(TConnPacket::fromDatagram(request).ClientIP, ownAddress);
 
         const auto shown = vm::Dialogs::shown();
         if (message.isEmpty()) {
@@ -225,6 +228,7 @@ private Q_SLOTS:
         FakeConnServer server(serverPort, clientPort, {false, {}, true, record(fx->connectionString())});
         QVERIFY(dm.ConnectDatabase());
         QCOMPARE(dm.IdUDPServer1->localPort(), clientPort);
+        QCOMPARE(dm.IdUDPServer1->localAddress(), QHostAddress(QHostAddress::AnyIPv4));
     }
 
     // Stray datagrams of any size on the listener between attempts are read without harm.
