@@ -221,6 +221,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), login.Edt_Pass);
         QTest::keyClicks(login.Edt_Pass, QStringLiteral("x"));
         QCOMPARE(login.Edt_Pass->displayText(), QStringLiteral("*"));
+        shoot(&login, QStringLiteral("login-typed"));
         QTest::keyClick(login.Edt_Pass, Qt::Key_Return);
         QVERIFY(LoggedIn);
         QCOMPARE(CurLoginName, QStringLiteral("ann"));
