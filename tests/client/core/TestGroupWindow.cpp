@@ -343,6 +343,24 @@ private Q_SLOTS:
         QCOMPARE(NodeGroupID(tree()->currentItem()), 3);
         QCOMPARE(listed(), QStringLiteral("x y"));
 
+        // a grouping row first refuses the drop; handled from the last row, a grouping row ends it there
+        select(3);
+        main->dxDBGrid1->groupBy(main->dxDBGrid1->column(QStringLiteral("GroupName")));
+        QItemSelectionModel* selection = main->dxDBGrid1->view()->selectionModel();
+        selection->select(main->dxDBGrid1->gridModel()->index(0, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(!main->RowsDropAccepted(main->dxDBGrid1));
+        selection->select(main->dxDBGrid1->gridModel()->indexOfSourceRow(0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        main->DropContacts(a1);
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 3);
+        QCOMPARE(t->contacts(), QStringLiteral("x y"));
+        {
+            QSqlQuery inA1(QStringLiteral("Select Name from ContactManInfo Where GroupID = 2"), t->db());
+            QVERIFY(inA1.next());
+        }
+        main->dxDBGrid1->ungroup(main->dxDBGrid1->column(QStringLiteral("GroupName")));
+
         // groups: refused over a descendant; dropped on a group it becomes its last child, SortNum kept
         select(1);
         QVERIFY(!main->GroupDropAccepted(a1));
