@@ -36,7 +36,7 @@ namespace server {
 
 namespace {
 
-const QString SupportURL = QStringLiteral("https://www.velmora.cn/support");
+const QString SupportURL = QStringLiteral("https://www.velmora.example/support");
 // Datagrams larger than the listener's buffer are dropped unanswered.
 constexpr qint64 ReceiveBufferSize = 8192;
 constexpr int DatagramBatch = 64;

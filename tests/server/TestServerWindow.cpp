@@ -2,6 +2,7 @@
 
 #include "platform/os/Autostart.h"
 #include "platform/os/LocalAddress.h"
+#include "platform/os/Shell.h"
 #include "platform/ui/Tray.h"
 
 #include <QCheckBox>
@@ -165,6 +166,35 @@ private Q_SLOTS:
         QCOMPARE(panels.size(), 1);
         QCOMPARE(panels[0]->text(), QStringLiteral("服务已启动"));
         QCOMPARE(panels[0]->width(), 150);
+    }
+
+    // The help items open the help file beside the program, the support item the support site.
+    void helpAndSupport_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("help menu") << "N7" << int(vm::Shell::Action::OpenHelp) << "ServerHelp.chm";
+        QTest::newRow("tray help") << "MenuItem6" << int(vm::Shell::Action::OpenHelp) << "ServerHelp.chm";
+        QTest::newRow("support site") << "MenuItem5" << int(vm::Shell::Action::OpenUrl)
+                                      << "https://www.velmora.example/support";
+    }
+    void helpAndSupport() {
+        QFETCH(QString, item);
+        QFETCH(int, action);
+        QFETCH(QString, target);
+        ServerFixture fx;
+        QFile help(fx.dir.filePath(QStringLiteral("ServerHelp.chm")));
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.close();
+        auto fm = fx.start();
+        vm::Shell::setRecording(true);
+        vm::Shell::clearRequests();
+        fm->findChild<QAction*>(item)->trigger();
+        const auto requests = vm::Shell::requests();
+        vm::Shell::setRecording(false);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(int(requests[0].action), action);
+        QCOMPARE(requests[0].target, action == int(vm::Shell::Action::OpenHelp) ? help.fileName() : target);
     }
 
     // Without a notification area the program starts as a minimised window; the first restore runs the
