@@ -539,11 +539,13 @@ void DataGrid::applyColumnsTo(GridView* view, bool frozen) {
 }
 
 void DataGrid::rebuild() {
-    const int current = currentSourceRow();
+    // Source rows as numbered after a row insertion or removal, so the rows stay on their records.
+    const int current = m_model->rowAfterChange(currentSourceRow());
     QList<int> selected;
     for (const SelectedRow& r : m_selection) {
-        if (!r.groupRow && selected.size() < 1000)
-            selected.append(r.sourceRow);
+        const int row = r.groupRow ? -1 : m_model->rowAfterChange(r.sourceRow);
+        if (row >= 0 && selected.size() < 1000)
+            selected.append(row);
     }
     QSet<QString> expanded;
     for (int level = 0; level < m_model->groupDepth(); ++level) {

@@ -45,8 +45,10 @@ void GridModel::setSourceModel(QAbstractItemModel* model) {
     invalidateKeys();
     if (model) {
         connect(model, &QAbstractItemModel::modelReset, this, &GridModel::sourceRowsChanged);
-        connect(model, &QAbstractItemModel::rowsInserted, this, &GridModel::sourceRowsChanged);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, &GridModel::sourceRowsChanged);
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex&, int first, int last) { sourceRowsShifted(first, last - first + 1); });
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex&, int first, int last) { sourceRowsShifted(first, first - last - 1); });
         connect(model, &QAbstractItemModel::rowsMoved, this, &GridModel::sourceRowsChanged);
         connect(model, &QAbstractItemModel::layoutChanged, this, &GridModel::sourceRowsChanged);
         connect(model, &QAbstractItemModel::columnsInserted, this, &GridModel::sourceRowsChanged);
@@ -55,6 +57,21 @@ void GridModel::setSourceModel(QAbstractItemModel* model) {
         connect(model, &QObject::destroyed, this, &GridModel::sourceRowsChanged);
     }
     bindColumns();
+}
+
+void GridModel::sourceRowsShifted(int first, int count) {
+    m_shiftFirst = first;
+    m_shiftCount = count;
+    emit sourceRowsChanged();
+    m_shiftCount = 0;
+}
+
+int GridModel::rowAfterChange(int sourceRow) const {
+    if (sourceRow < m_shiftFirst)
+        return sourceRow;
+    if (m_shiftCount >= 0)
+        return sourceRow + m_shiftCount;
+    return sourceRow < m_shiftFirst - m_shiftCount ? -1 : sourceRow + m_shiftCount;
 }
 
 int GridModel::sourceColumnOf(const QString& field) const {

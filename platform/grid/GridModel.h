@@ -75,6 +75,9 @@ public:
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDragActions() const override { return Qt::CopyAction | Qt::MoveAction; }
 
+    // While sourceRowsChanged is being handled: the row now of a source row of before the change (-1: removed).
+    int rowAfterChange(int sourceRow) const;
+
     void headerChanged() { emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1)); }
     void columnChanged(int column);
 
@@ -102,6 +105,7 @@ private:
     const QVector<Key>& keysFor(int column);
     int childNode(const QModelIndex& index) const;
     void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void sourceRowsShifted(int first, int count);
     void invalidateKeys() { m_keys.clear(); }
 
     const QList<GridColumn*>* m_columns;
@@ -115,6 +119,9 @@ private:
     QHash<int, QVector<Key>> m_keys;
     QColor m_groupColor;
     bool m_editable = false;
+    // The rows inserted (count > 0) or removed (count < 0) by the change being handled.
+    int m_shiftFirst = 0;
+    int m_shiftCount = 0;
     QStringList m_mimeTypes;
     std::function<QMimeData*()> m_mimeBuilder;
 };

@@ -245,6 +245,33 @@ private Q_SLOTS:
         QCOMPARE(grid.selectedKeys(), (QVariantList{6}));
     }
 
+    // Rows added or removed above them do not move the current and the selected rows to other records.
+    void rowsKeepTheirRecordsWhenOthersComeAndGo() {
+        vm::DataGrid grid;
+        addColumns(grid);
+        auto* model = makeModel(&grid);
+        grid.setModel(model);
+        grid.setMultiSelect(true);
+        grid.setKeyField(QStringLiteral("ContactManID"));
+        auto* sel = grid.view()->selectionModel();
+        for (int source : {5, 2, 6})
+            sel->setCurrentIndex(grid.gridModel()->indexOfSourceRow(source),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(grid.selectedKeys(), (QVariantList{6, 3, 7}));
+        model->removeRows(0, 2);
+        QCOMPARE(grid.keyValue(grid.currentSourceRow()), QVariant(7));
+        QCOMPARE(grid.selectedKeys(), (QVariantList{6, 3, 7}));
+        auto* key = new QStandardItem;
+        key->setData(99, Qt::EditRole);
+        model->insertRow(1, {key, new QStandardItem, new QStandardItem, new QStandardItem});
+        QCOMPARE(grid.keyValue(grid.currentSourceRow()), QVariant(7));
+        QCOMPARE(grid.selectedKeys(), (QVariantList{6, 3, 7}));
+        // A removed selected row leaves the selection; the current row goes with its record.
+        model->removeRows(0, 2); // key 3 and the new row
+        QCOMPARE(grid.selectedKeys(), (QVariantList{6, 7}));
+        QCOMPARE(grid.keyValue(grid.currentSourceRow()), QVariant(7));
+    }
+
     void frozenBandAndColumnMoves() {
         vm::DataGrid grid;
         addColumns(grid);
