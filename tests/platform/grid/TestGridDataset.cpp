@@ -65,11 +65,25 @@ void TestGridDataset::followsTheDatasetCursor() {
     QCOMPARE(grid.keyValue(grid.currentSourceRow()).toInt(), 4);
     QCOMPARE(grid.selectedKeys(), (QVariantList{4}));
 
+    // Sorting again leaves the current record where it is.
+    grid.column(QStringLiteral("Name"))->setSorted(vm::GridColumn::Sort::Down);
+    QCOMPARE(grid.keyValue(grid.currentSourceRow()).toInt(), 4);
+
+    // A row appended by the dataset becomes the grid's current row; the grid does not pull the dataset back.
+    ds.append();
+    QCOMPARE(ds.state(), vm::Dataset::State::Insert);
+    QCOMPARE(grid.dataRowCount(), 5);
+    QCOMPARE(grid.currentSourceRow(), ds.currentRow());
+    ds.fieldByName("Name")->setValue(QStringLiteral("新人"));
+    ds.post();
+    QCOMPARE(fx.dump("select Name from ContactManInfo where ContactManID = 5"), QStringLiteral("新人"));
+    QCOMPARE(grid.keyValue(grid.currentSourceRow()).toInt(), 5);
+
     // Reopened with other rows: the grid shows them, sorted as before.
     ds.setSql("select * from ContactManInfo where CorpName = '甲' order by ContactManID");
     ds.open();
     QCOMPARE(grid.dataRowCount(), 2);
-    QCOMPARE(grid.keyValue(grid.gridModel()->orderedRows()[0]).toInt(), 4);
+    QCOMPARE(grid.keyValue(grid.gridModel()->orderedRows()[0]).toInt(), 2); // 李四 before 阿明, descending
 }
 
 // A list grid selects whole rows and leaves changes to the windows' own commands (and their rights checks): F2 and
