@@ -10,11 +10,38 @@ function(vm_add_test)
     set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 endfunction()
 
+# vm_glob_sources(<var> <patterns...>): the files of the current folder matching the patterns, found again at every
+# build (CONFIGURE_DEPENDS). With Ninja, a target's AUTOMOC step re-runs only when a file it read last time changes,
+# and a file the glob finds later is not among them: its class would never be moc'd ("undefined reference to
+# vtable" until the *_autogen folder is deleted). The folder's CMake files are among them, so the list found is kept
+# in a file that the folder includes, rewritten only when the list changes.
+function(vm_glob_sources var)
+    list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE patterns)
+    file(GLOB found CONFIGURE_DEPENDS ${patterns})
+    set(record ${CMAKE_CURRENT_BINARY_DIR}/${var}_found.cmake)
+    list(TRANSFORM found PREPEND "# " OUTPUT_VARIABLE lines)
+    list(JOIN lines "\n" content)
+    set(old_content "")
+    if(EXISTS ${record})
+        file(READ ${record} old_content)
+    else()
+        # A build folder from before the record: its moc steps run once more to take it in.
+        file(GLOB stamps ${CMAKE_CURRENT_BINARY_DIR}/*_autogen/timestamp)
+        if(stamps)
+            file(REMOVE ${stamps})
+        endif()
+    endif()
+    if(NOT old_content STREQUAL "${content}\n")
+        file(WRITE ${record} "${content}\n")
+    endif()
+    include(${record})
+    set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
 # vm_glob_library(<name> <deps...>): a static library of every source in the current folder, linked to those of
 # the given targets that exist. Several people add files to these folders at once; nobody edits this list.
 function(vm_glob_library name)
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-         ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    vm_glob_sources(sources *.cpp *.h *.qrc)
     if(NOT sources)
         return()
     endif()
