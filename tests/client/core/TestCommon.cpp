@@ -236,6 +236,16 @@ private Q_SLOTS:
             QCOMPARE(buttons[1]->text(), QStringLiteral("取消(&C)"));
             QVERIFY(label->height() > 2 * label->fontMetrics().height()); // the long prompt wraps
             QVERIFY(label->width() <= qRound(164.0 * units.width() / 4));
+            const auto mulDiv = [](int a, int b, int c) { return qRound(double(a) * b / c); };
+            const int w = units.width();
+            const int h = units.height();
+            QCOMPARE(label->pos(), QPoint(mulDiv(8, w, 4), mulDiv(8, h, 8)));
+            QCOMPARE(edit->x(), label->x());
+            QCOMPARE(edit->width(), mulDiv(164, w, 4));
+            QCOMPARE(buttons[0]->geometry(),
+                     QRect(mulDiv(38, w, 4), buttons[0]->y(), mulDiv(50, w, 4), mulDiv(14, h, 8)));
+            QCOMPARE(buttons[1]->geometry(),
+                     QRect(mulDiv(92, w, 4), buttons[0]->y(), mulDiv(50, w, 4), mulDiv(14, h, 8)));
             QCOMPARE(edit->y(), label->geometry().bottom() + 1 + 5);
             QCOMPARE(buttons[0]->y(), edit->geometry().bottom() + 1 + 15);
             QCOMPARE(buttons[1]->y(), buttons[0]->y());

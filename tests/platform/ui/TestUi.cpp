@@ -1,7 +1,9 @@
 #include "platform/ui/ChineseUi.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/DigitsOnlyFilter.h"
 #include "platform/ui/FocusMover.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -9,10 +11,45 @@
 #include <QFont>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+struct SeenBox {
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    QString defaultButton;
+};
+
+// Reads the message box once it is up, then presses the key on it.
+void answerBox(SeenBox& seen, Qt::Key key, int triesLeft = 200) {
+    QTimer::singleShot(10, [&seen, key, triesLeft] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (triesLeft > 0)
+                answerBox(seen, key, triesLeft - 1);
+            return;
+        }
+        seen.title = box->windowTitle();
+        seen.icon = box->icon();
+        for (QAbstractButton* button : box->buttons())
+            seen.buttons << button->text();
+        seen.buttons.sort();
+        if (box->defaultButton())
+            seen.defaultButton = box->defaultButton()->text();
+        QTest::keyClick(box, key);
+        // A key that answers nothing must fail the test, not leave the box open for good.
+        QTimer::singleShot(2000, box, [box] { box->done(QMessageBox::NoButton); });
+    });
+}
+
+} // namespace
 
 class TestUi : public QObject {
     Q_OBJECT
@@ -70,6 +107,92 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(QApplication::focusWidget(), ok);
+    }
+
+    void messageBoxesSpeakChinese_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("answer");
+        using B = QMessageBox;
+        using K = vm::Dialogs::Kind;
+        QTest::newRow("information") << int(K::Information) << QString() << int(B::Ok) << int(Qt::Key_Return)
+                                     << QStringLiteral("信息") << int(B::Information) << QStringList{"确定"}
+                                     << int(B::Ok);
+        QTest::newRow("warning with its own caption")
+            << int(K::Warning) << QStringLiteral("解压错误") << int(B::Ok) << int(Qt::Key_Return)
+            << QStringLiteral("解压错误") << int(B::Warning) << QStringList{"确定"} << int(B::Ok);
+        QTest::newRow("error") << int(K::Error) << QString() << int(B::Ok) << int(Qt::Key_Return)
+                               << QStringLiteral("错误") << int(B::Critical) << QStringList{"确定"} << int(B::Ok);
+        QTest::newRow("question answered with N")
+            << int(K::Confirmation) << QString() << int(B::Yes | B::No) << int(Qt::Key_N) << QStringLiteral("确认")
+            << int(B::Question) << QStringList{"否(&N)", "是(&Y)"} << int(B::No);
+        QTest::newRow("question answered with Y")
+            << int(K::Confirmation) << QString() << int(B::Yes | B::No) << int(Qt::Key_Y) << QStringLiteral("确认")
+            << int(B::Question) << QStringList{"否(&N)", "是(&Y)"} << int(B::Yes);
+        QTest::newRow("OK and Cancel, Esc cancels")
+            << int(K::Information) << QString() << int(B::Ok | B::Cancel) << int(Qt::Key_Escape)
+            << QStringLiteral("信息") << int(B::Information) << QStringList{"取消", "确定"} << int(B::Cancel);
+    }
+    void messageBoxesSpeakChinese() {
+        QFETCH(int, kind);
+        QFETCH(QString, caption);
+        QFETCH(int, buttons);
+        QFETCH(int, key);
+        QFETCH(QString, title);
+        QFETCH(int, icon);
+        QFETCH(QStringList, texts);
+        QFETCH(int, answer);
+        vm::Dialogs::setScripted(false);
+        SeenBox seen;
+        answerBox(seen, Qt::Key(key));
+        const auto pressed = vm::Dialogs::message(nullptr, vm::Dialogs::Kind(kind), caption, QStringLiteral("正文"),
+                                                  QMessageBox::StandardButtons(buttons));
+        QCOMPARE(seen.title, title);
+        QCOMPARE(int(seen.icon), icon);
+        QCOMPARE(seen.buttons, texts);
+        QCOMPARE(int(pressed), answer);
+    }
+
+    void confirmDefaultsToYes() {
+        vm::Dialogs::setScripted(false);
+        SeenBox seen;
+        answerBox(seen, Qt::Key_Return);
+        QVERIFY(vm::Dialogs::confirm(nullptr, QStringLiteral("您确认退出吗？")));
+        QCOMPARE(seen.defaultButton, QStringLiteral("是(&Y)"));
+    }
+
+    // Tests everywhere rely on the scripted mode: queued answers first, then the box's default.
+    void scriptedBoxesAreRecordedAndAnswered() {
+        vm::Dialogs::setScripted(true);
+        vm::Dialogs::pushAnswer(QMessageBox::No);
+        QVERIFY(!vm::Dialogs::confirm(nullptr, QStringLiteral("删除吗？")));
+        QVERIFY(vm::Dialogs::confirm(nullptr, QStringLiteral("退出吗？")));
+        vm::Dialogs::warning(nullptr, QStringLiteral("不是一个可用的压缩文件"), QStringLiteral("解压错误"));
+        QCOMPARE(vm::Dialogs::message(nullptr, vm::Dialogs::Kind::Information, QString(), QStringLiteral("x"),
+                                      QMessageBox::Ok | QMessageBox::Cancel),
+                 QMessageBox::Ok);
+        vm::Dialogs::pushFile(QStringLiteral("/tmp/a.xls"), QStringLiteral("Excel (*.xls)"));
+        QString filter;
+        QCOMPARE(vm::Dialogs::getOpenFileName(nullptr, QStringLiteral("打开"), QString(), QString(), &filter),
+                 QStringLiteral("/tmp/a.xls"));
+        QCOMPARE(filter, QStringLiteral("Excel (*.xls)"));
+        QCOMPARE(vm::Dialogs::getSaveFileName(nullptr, QStringLiteral("保存")), QString());
+
+        const QList<vm::Dialogs::Shown> shown = vm::Dialogs::shown();
+        QCOMPARE(shown.size(), 4);
+        QCOMPARE(shown[0].kind, vm::Dialogs::Kind::Confirmation);
+        QCOMPARE(shown[0].caption, QStringLiteral("确认"));
+        QCOMPARE(shown[0].text, QStringLiteral("删除吗？"));
+        QCOMPARE(shown[2].kind, vm::Dialogs::Kind::Warning);
+        QCOMPARE(shown[2].caption, QStringLiteral("解压错误"));
+        QCOMPARE(shown[3].caption, QStringLiteral("信息"));
+        vm::Dialogs::setScripted(false);
+        QVERIFY(vm::Dialogs::shown().isEmpty());
     }
 
     void chineseFontsAndStandardTexts() {
