@@ -19,6 +19,7 @@ private slots:
     void secondRunChangesNothing();
     void existingCustomFieldsNotAltered();
     void emptyCaptionTableGetsFortyCaptions();
+    void laterCaptionsGoIntoFirstRow();
     void contactInfoInOtherCaseCountsAsPresent();
     void failingStepEndsPreparation();
     void getSysParam_data();
@@ -139,6 +140,25 @@ void TestDM::emptyCaptionTableGetsFortyCaptions() {
     QCOMPARE(dump("select " + names.join(", ") + " from CustomField"), expected.join(":"));
     QVERIFY(!columns("CustomField").contains("FieldName41"));
     QCOMPARE(columns("ContactManInfo").last(), QStringLiteral("CustomField40"));
+}
+
+void TestDM::laterCaptionsGoIntoFirstRow() {
+    QString alter;
+    for (int n = 21; n <= 40; ++n)
+        alter += QStringLiteral("alter table ContactManInfo add CustomField%1 VarChar(100);"
+                                "alter table CustomField add FieldName%1 VarChar(100);")
+                     .arg(n);
+    QVERIFY(m_fx->exec(alter));
+    QVERIFY(m_fx->exec("insert into CustomField (FieldName1, FieldName21) values ('a1', 'a21');"
+                       "insert into CustomField (FieldName1, FieldName21) values ('b1', 'b21')"));
+    m_dm->PrepareDatabase();
+    QStringList captions;
+    for (int n = 41; n <= 50; ++n)
+        captions << client::TDM_Main::CustomFieldCaption(n);
+    QCOMPARE(dump("select FieldName1, FieldName21, FieldName40, FieldName41, FieldName42, FieldName43, FieldName44, "
+                  "FieldName45, FieldName46, FieldName47, FieldName48, FieldName49, FieldName50 from CustomField "
+                  "order by FieldID"),
+             "a1:a21:<null>:" + captions.join(":") + "|b1:b21:<null>" + QString(":<null>").repeated(10));
 }
 
 void TestDM::contactInfoInOtherCaseCountsAsPresent() {
