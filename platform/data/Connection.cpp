@@ -194,8 +194,8 @@ Connection::~Connection() {
     close();
 }
 
-QString Connection::odbcConnectString(const QString& connectionString, int loginTimeoutSeconds) {
-    return ConnectionString::parse(connectionString).toOdbc(loginTimeoutSeconds);
+QString Connection::odbcConnectString(const QString& connectionString, int statementTimeoutSeconds) {
+    return ConnectionString::parse(connectionString).toOdbc(statementTimeoutSeconds);
 }
 
 void Connection::open() {
@@ -237,7 +237,7 @@ void Connection::open() {
     QString error;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
-        db.setDatabaseName(cs.toOdbc(m_loginTimeout));
+        db.setDatabaseName(cs.toOdbc(StatementTimeoutSeconds));
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(m_loginTimeout));
         if (!db.open()) {
             error = db.lastError().text();

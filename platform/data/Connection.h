@@ -33,6 +33,9 @@ public:
     void setConnectionString(const QString& text) { m_connectionString = text; }
     // Seconds a SQL Server login may take before it fails.
     void setLoginTimeout(int seconds) { m_loginTimeout = seconds; }
+    // Seconds a SQL Server statement may wait for its answer, so a server that stops answering cannot hold the
+    // program for good; long enough for slow statements on a busy server.
+    static constexpr int StatementTimeoutSeconds = 30;
 
     void open();
     void close();
@@ -50,7 +53,7 @@ public:
     QStringList userTables();
 
     // The ODBC string the SQL Server provider connects with.
-    static QString odbcConnectString(const QString& connectionString, int loginTimeoutSeconds);
+    static QString odbcConnectString(const QString& connectionString, int statementTimeoutSeconds);
 
 private:
     sqlite3* sqliteHandle() const;

@@ -107,7 +107,7 @@ bool ConnectionString::contains(const QString& name) const {
     return false;
 }
 
-QString ConnectionString::toOdbc(int loginTimeoutSeconds) const {
+QString ConnectionString::toOdbc(int statementTimeoutSeconds) const {
     QString server = value(QStringLiteral("Data Source"));
     QString port;
     // "host,port" names a port; FreeTDS takes it as PORT so the host stays a plain name.
@@ -127,7 +127,7 @@ QString ConnectionString::toOdbc(int loginTimeoutSeconds) const {
     parts << QStringLiteral("UID=") + odbcValue(QStringLiteral("User ID"), value(QStringLiteral("User ID")))
           << QStringLiteral("PWD=") + odbcValue(QStringLiteral("Password"), value(QStringLiteral("Password")))
           << QStringLiteral("TDS_Version=7.4") << QStringLiteral("ClientCharset=UTF-8")
-          << QStringLiteral("Timeout=%1").arg(loginTimeoutSeconds);
+          << QStringLiteral("Timeout=%1").arg(statementTimeoutSeconds);
     return parts.join(QLatin1Char(';'));
 }
 

@@ -17,9 +17,10 @@ public:
     QString value(const QString& name, const QString& fallback = QString()) const;
     bool contains(const QString& name) const;
 
-    // The string for the FreeTDS ODBC driver: server, database, login, TDS 7.4, UTF-8 client charset and a login
-    // time-out. Data Source may be host, host\instance or host,port. Throws DbError for a value holding "};".
-    QString toOdbc(int loginTimeoutSeconds) const;
+    // The string for the FreeTDS ODBC driver: server, database, login, TDS 7.4, UTF-8 client charset and the
+    // time-out of every statement (FreeTDS's "Timeout"; the login's own is a connection attribute). Data Source may
+    // be host, host\instance or host,port. Throws DbError for a value holding "};".
+    QString toOdbc(int statementTimeoutSeconds) const;
 
 private:
     QList<QPair<QString, QString>> m_pairs;

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
 
 #include <future>
@@ -22,15 +23,16 @@ struct Login {
 };
 
 // Plays a SQL Server for one connection on loopback: answers the pre-login without encryption and reads what the
-// login packet carries. Runs on a thread of its own because connecting blocks the test's thread.
-class LoginCatcher {
+// login carries. Given a delay it also takes the login and answers every statement with "done", the one holding
+// "TEXTSIZE" only after the delay. Runs on a thread of its own because connecting blocks the test's thread.
+class FakeSqlServer {
 public:
-    LoginCatcher() {
+    explicit FakeSqlServer(int statementDelayMs = -1) : m_delayMs(statementDelayMs) {
         std::promise<quint16> port;
         m_port = port.get_future();
         m_thread = std::thread([this, p = std::move(port)]() mutable { serve(p); });
     }
-    ~LoginCatcher() { finish(); }
+    ~FakeSqlServer() { finish(); }
     quint16 port() { return m_port.get(); }
     Login login() {
         finish();
@@ -53,38 +55,63 @@ private:
         QByteArray body = packet(s, &type);
         if (type == 0x12) {
             // VERSION and ENCRYPTION (2: not supported), then the terminator; offsets count from the payload.
-            const QByteArray payload = QByteArray::fromHex("00000b0006"
-                                                           "0100110001"
-                                                           "ff"
-                                                           "0e0007d00000"
-                                                           "02");
-            QByteArray reply = QByteArray::fromHex("0401");
-            reply += char((8 + payload.size()) >> 8);
-            reply += char((8 + payload.size()) & 0xff);
-            reply += QByteArray::fromHex("00000100") + payload;
-            s->write(reply);
-            s->waitForBytesWritten(5000);
+            send(s, QByteArray::fromHex("00000b0006"
+                                        "0100110001"
+                                        "ff"
+                                        "0e0007d00000"
+                                        "02"));
             body = packet(s, &type);
         }
-        if (type == 0x10 && body.size() > 72) {
-            m_login.user = text(body, 40, false);
-            m_login.password = text(body, 44, true);
-            m_login.database = text(body, 68, false);
+        if (type != 0x10 || body.size() <= 72)
+            return;
+        m_login.user = text(body, 40, false);
+        m_login.password = text(body, 44, true);
+        m_login.database = text(body, 68, false);
+        if (m_delayMs < 0)
+            return;
+        // LOGINACK: interface 1, TDS 7.4, program name "fake", version; then DONE.
+        const QByteArray done = QByteArray::fromHex("fd"
+                                                    "0000"
+                                                    "0000"
+                                                    "0000000000000000");
+        const QByteArray ack = QByteArray::fromHex("01"
+                                                   "74000004"
+                                                   "04") +
+                               QByteArray("f\0a\0k\0e\0", 8) + QByteArray::fromHex("0e0007d0");
+        send(s, QByteArray::fromHex("ad") + char(ack.size()) + char(0) + ack + done);
+        for (;;) {
+            body = packet(s, &type);
+            if (!type)
+                return;
+            if (body.contains(QByteArray("T\0E\0X\0T\0S\0I\0Z\0E\0", 16)))
+                QThread::msleep(m_delayMs);
+            send(s, done);
         }
-        s->close();
     }
+    static void send(QTcpSocket* s, const QByteArray& data) {
+        QByteArray reply = QByteArray::fromHex("0401");
+        reply += char((8 + data.size()) >> 8);
+        reply += char((8 + data.size()) & 0xff);
+        reply += QByteArray::fromHex("00000100") + data;
+        s->write(reply);
+        s->waitForBytesWritten(5000);
+    }
+    // One packet's body; *type is 0 when none came.
     static QByteArray packet(QTcpSocket* s, quint8* type) {
+        *type = 0;
         QByteArray data;
         auto need = [&](qsizetype n) {
             while (data.size() < n && (s->bytesAvailable() || s->waitForReadyRead(5000)))
-                data += s->readAll();
+                data += s->read(n - data.size());
             return data.size() >= n;
         };
         if (!need(8))
             return {};
-        *type = quint8(data[0]);
         const int length = qFromBigEndian<quint16>(data.constData() + 2);
-        return need(length) ? data.mid(8, length - 8) : QByteArray();
+        if (!need(length))
+            return {};
+        *type = quint8(data[0]);
+        return data.mid(8, length - 8);
     }
     // A UCS-2 text the login points at; the password's bytes are nibble-swapped and xor-ed with 0xA5.
     static QString text(const QByteArray& body, int at, bool scrambled) {
@@ -100,6 +127,7 @@ private:
         return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
     }
 
+    int m_delayMs;
     std::future<quint16> m_port;
     std::thread m_thread;
     Login m_login;
@@ -123,6 +151,7 @@ private slots:
     void sqlServerUnreachable();
     void sqlServerLogin_data();
     void sqlServerLogin();
+    void slowStatementOutlastsLoginTimeout();
     void sqliteOpens();
 };
 
@@ -303,7 +332,7 @@ void TestConnection::sqlServerLogin_data() {
 void TestConnection::sqlServerLogin() {
     QFETCH(QString, quotedPassword);
     QFETCH(QString, password);
-    LoginCatcher server;
+    FakeSqlServer server;
     vm::Connection c;
     c.setLoginTimeout(3);
     c.setConnectionString(
@@ -316,6 +345,26 @@ void TestConnection::sqlServerLogin() {
     QCOMPARE(login.user, QStringLiteral("管理员"));
     QCOMPARE(login.database, QStringLiteral("通讯录"));
     QCOMPARE(login.password, password);
+}
+
+// The login time-out does not limit the statements of an open connection.
+void TestConnection::slowStatementOutlastsLoginTimeout() {
+    FakeSqlServer server(2500);
+    vm::Connection c;
+    c.setLoginTimeout(1);
+    c.setConnectionString(
+        QStringLiteral(
+            "Provider=SQLOLEDB.1;Password=\"pw\";User ID=sa;Initial Catalog=VmAddress;Data Source=127.0.0.1,%1")
+            .arg(server.port()));
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        c.open();
+    } catch (const vm::DbError& e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QVERIFY(c.isConnected());
+    QVERIFY(timer.elapsed() >= 2500);
 }
 
 void TestConnection::sqliteOpens() {
