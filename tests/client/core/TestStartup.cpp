@@ -158,6 +158,7 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("本公司通讯录"));
         QVERIFY(vm::Dialogs::shown().isEmpty());
         QVERIFY(QFileInfo(fx->appPath() + QStringLiteral("Cfg")).isDir());
+        QVERIFY(QFileInfo(fx->appPath() + QStringLiteral("Update.exe")).isExecutable());
         QCOMPARE(ReadRegString(QStringLiteral("LoginName")), QStringLiteral("Admin"));
         QCOMPARE(Fm_Main, nullptr);
         QCOMPARE(DM_Main, nullptr);
