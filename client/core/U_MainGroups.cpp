@@ -137,9 +137,10 @@ void TFm_Main::M_RenameClick() {
         return;
     RunReportingErrors([&] {
         RenameGroup(GroupConnection(), NodeGroupID(selected), name);
+        // A refused update leaves the node as it was.
+        selected->setText(0, name);
         ReopenGroups();
     });
-    selected->setText(0, name);
 }
 
 void TFm_Main::SwapGroupOrder(int first, int second) {

@@ -284,6 +284,45 @@ private Q_SLOTS:
                      .arg(NodeGroupID(tree()->currentItem())));
     }
 
+    // A command the database refuses shows the error and leaves the table, the contacts and the tree as they were.
+    void refusedCommandLeavesTheTree_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("rename") << "rename";
+        QTest::newRow("move up") << "up";
+        QTest::newRow("move down") << "down";
+        QTest::newRow("delete") << "delete";
+    }
+    void refusedCommandLeavesTheTree() {
+        QFETCH(QString, command);
+        t->group(1, "A", 0, 1);
+        t->group(2, "B", 0, 2);
+        t->group(3, "C", 0, 3);
+        t->contact(QStringLiteral("b"), 2);
+        showMain();
+        select(2);
+        t->exec("Create Trigger RefuseUpdate Before Update On ContactGroup Begin Select Raise(Abort, 'refused'); End");
+        t->exec("Create Trigger RefuseDelete Before Delete On ContactGroup Begin Select Raise(Abort, 'refused'); End");
+        vm::Dialogs::clearShown();
+        if (command == QLatin1String("rename")) {
+            answerAskText(QStringLiteral("X"));
+            main->M_RenameClick();
+        } else if (command == QLatin1String("up")) {
+            main->N_MoveUpClick();
+        } else if (command == QLatin1String("down")) {
+            main->N_MoveDownClick();
+        } else {
+            vm::Dialogs::pushAnswer(QMessageBox::Yes);
+            main->N_DeleteClick();
+        }
+        QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:B:0:2 3:C:0:3"));
+        QCOMPARE(t->contacts(), QStringLiteral("b"));
+        QCOMPARE(dumpTree(tree()), QStringLiteral("A B C"));
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 2);
+        QCOMPARE(vm::Dialogs::shown().last().kind, vm::Dialogs::Kind::Error);
+        QVERIFY2(vm::Dialogs::shown().last().text.contains(QStringLiteral("refused")),
+                 qPrintable(vm::Dialogs::shown().last().text));
+    }
+
     void moveToMenus() {
         t->group(1, "A", 0, 1);
         t->group(2, "A1", 1, 2);
