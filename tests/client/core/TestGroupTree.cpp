@@ -1,4 +1,5 @@
 #include "GroupTestDb.h"
+#include "Screenshot.h"
 #include "client/core/GroupTree.h"
 #include "client/core/U_SelectGroup.h"
 
@@ -249,6 +250,7 @@ private Q_SLOTS:
             auto* dialog = qobject_cast<TFm_SelectGroup*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             shape = dumpTree(*dialog->TVGroup);
+            shoot(dialog, QStringLiteral("picker-") + action.section(QLatin1Char(' '), 0, 0));
             if (action == QLatin1String("ok")) {
                 dialog->BtnOK->click();
             } else if (action.startsWith(QLatin1String("choose"))) {

@@ -500,6 +500,32 @@ private Q_SLOTS:
         QCOMPARE(NodeGroupID(tree()->currentItem()), 2);
     }
 
+    // The list and the selected-rows query both number their rows and give the birthday's month and day.
+    void calculatedFieldsInListAndSelection() {
+        t->group(1, "A", 0, 1);
+        t->exec("Insert into ContactManInfo (Name, BirthDay, GroupID) values ('a', '1980-03-07', 1)");
+        t->exec("Insert into ContactManInfo (Name, BirthDay, GroupID) values ('b', NULL, 1)");
+        showMain();
+        auto calculated = [](vm::Dataset* dataset) {
+            QStringList rows;
+            for (dataset->first(); !dataset->eof(); dataset->next()) {
+                rows << dataset->fieldByName(QStringLiteral("RecID"))->asString() + QLatin1Char(':') +
+                            dataset->fieldByName(QStringLiteral("PersonBirth2"))->asString();
+            }
+            return rows.join(QLatin1Char(' '));
+        };
+        QCOMPARE(calculated(main->ADOQ_Contact), QStringLiteral("1:03-07 2:"));
+        main->ADOQ_Contact->append(); // a row being appended has no record number yet
+        QCOMPARE(main->ADOQ_Contact->fieldByName(QStringLiteral("RecID"))->asInteger(), 1);
+        main->ADOQ_Contact->cancel();
+
+        vm::Dataset* selection = main->ADOQ_Export;
+        selection->close();
+        selection->setSql(QStringLiteral("Select * from ContactManInfo Order By ContactManID Desc"));
+        selection->open();
+        QCOMPARE(calculated(selection), QStringLiteral("1: 2:03-07"));
+    }
+
     void everySecondRowIsShaded() {
         showMain();
         QList<QColor> painted;
