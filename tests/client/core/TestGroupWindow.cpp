@@ -438,6 +438,24 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(CfgPath + QStringLiteral("List_2_Contact.Ini")), editRight == 1);
     }
 
+    // While SingleList is on each group shows the layout it was left with; a group without a file of its own
+    // shows the main layout.
+    void layoutFollowsTheGroup() {
+        t->group(1, "A", 0, 1);
+        t->group(2, "B", 0, 2);
+        t->exec("insert into SysParam (ParamName, ParamValue) values ('SingleList', '1')");
+        showMain();
+        QVERIFY(main->dxDBGrid1->saveLayout(CfgPath + QStringLiteral("Contact.Ini")));
+        vm::GridColumn* address = main->dxDBGrid1->column(QStringLiteral("Address"));
+        address->setVisible(false);
+        select(2);
+        QVERIFY(main->dxDBGrid1->column(QStringLiteral("Address"))->isVisible());
+        select(1);
+        QVERIFY(!main->dxDBGrid1->column(QStringLiteral("Address"))->isVisible());
+        select(2);
+        QVERIFY(main->dxDBGrid1->column(QStringLiteral("Address"))->isVisible());
+    }
+
     void severalHundredContacts() {
         const QStringList families{QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("张"),
                                    QStringLiteral("刘"), QStringLiteral("陈")};
