@@ -267,8 +267,8 @@ void TFm_Main::MoveGroupTo(QAction* item) {
         if (!MoveGroupUnder(GroupConnection(), groupId, item->data().toInt()))
             return;
         LoadGroupTree();
-        ADOQ_Group->close();
-        ADOQ_Group->open();
+        // When the moved group is the first node it is selected already and no change positions the query.
+        ReopenGroups();
         if (QTreeWidgetItem* node = FindGroupNode(TVGroup, groupId))
             TVGroup->setCurrentItem(node);
         vm::Dialogs::information(this, QStringLiteral("该分组已移动到分组") + item->statusTip() + QStringLiteral("下"));

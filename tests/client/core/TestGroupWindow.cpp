@@ -362,6 +362,21 @@ private Q_SLOTS:
         QCOMPARE(moved.value(0).toInt(), 2);
     }
 
+    // The moved group becomes the first node, which the rebuild has selected already: the group query still
+    // stands on it after being opened again.
+    void movedGroupStaysTheCurrentGroup() {
+        t->group(1, "A", 0, 5);
+        t->group(2, "X", 1, 1);
+        t->group(3, "B", 0, 9);
+        showMain();
+        select(2);
+        main->PM_TreePopup();
+        findEntry(main->Commands().action(QStringLiteral("M_GroupMove"))->menu(), QStringLiteral("根节点"))->trigger();
+        QCOMPARE(dumpTree(tree()), QStringLiteral("X A B"));
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 2);
+        QCOMPARE(main->ADOQ_Group->fieldByName(QStringLiteral("GroupID"))->asInteger(), 2);
+    }
+
     void droppingOntoTheTree() {
         t->group(1, "A", 0, 1);
         t->group(2, "A1", 1, 2);
