@@ -207,6 +207,35 @@ private Q_SLOTS:
         QCOMPARE(NodeGroupID(tree()->currentItem()), group);
     }
 
+    // A sort option that is not a number or a statement the database refuses: the error box, the list closed
+    // and its controls enabled again.
+    void failedGroupLoad_data() {
+        QTest::addColumn<QString>("sortIndex");
+        QTest::addColumn<bool>("dropList");
+        QTest::newRow("sort option not a number") << "abc" << false;
+        QTest::newRow("statement refused") << "0" << true;
+    }
+    void failedGroupLoad() {
+        QFETCH(QString, sortIndex);
+        QFETCH(bool, dropList);
+        t->group(1, "A", 0, 1);
+        t->group(2, "B", 0, 2);
+        t->contact(QStringLiteral("a"), 1);
+        showMain();
+        QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共1条记录"));
+        ini("Data", "SortIndex", sortIndex);
+        if (dropList)
+            t->exec("Drop Table ContactManInfo");
+        vm::Dialogs::clearShown();
+        select(2);
+        QCOMPARE(vm::Dialogs::shown().size(), 1);
+        QCOMPARE(vm::Dialogs::shown().first().kind, vm::Dialogs::Kind::Error);
+        QVERIFY(!main->ADOQ_Contact->isActive());
+        QVERIFY(!main->ADOQ_Contact->controlsDisabled());
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 2);
+        QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共1条记录"));
+    }
+
     void groupCommandsChangeTableAndTree() {
         t->group(1, "A", 0, 1);
         t->group(2, "B", 0, 2);
