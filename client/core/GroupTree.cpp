@@ -44,7 +44,7 @@ QVariant firstValue(vm::Connection& connection, const QString& sql, const QVaria
     return query.isEmpty() ? QVariant() : query.field(0)->value();
 }
 
-void addChildGroups(QTreeWidget* tree, QTreeWidgetItem* node, int groupId, vm::Connection& connection,
+void AddChildGroups(QTreeWidget* tree, QTreeWidgetItem* node, int groupId, vm::Connection& connection,
                     const QIcon& icon, QSet<int>& placed) {
     const QList<GroupRow> rows =
         childGroups(connection, QStringLiteral("Select * from ContactGroup Where ParentGroupID=") +
@@ -55,7 +55,7 @@ void addChildGroups(QTreeWidget* tree, QTreeWidgetItem* node, int groupId, vm::C
         }
         placed.insert(row.groupId);
         QTreeWidgetItem* child = AddGroupNode(tree, node, row.groupId, row.name, icon);
-        addChildGroups(tree, child, row.groupId, connection, icon, placed);
+        AddChildGroups(tree, child, row.groupId, connection, icon, placed);
     }
 }
 
@@ -142,7 +142,7 @@ void FillGroupTree(QTreeWidget* tree, vm::Connection& connection, const QIcon& i
         for (const GroupRow& row : roots) {
             placed.insert(row.groupId);
             lastRoot = AddGroupNode(tree, nullptr, row.groupId, row.name, icon);
-            addChildGroups(tree, lastRoot, row.groupId, connection, icon, placed);
+            AddChildGroups(tree, lastRoot, row.groupId, connection, icon, placed);
         }
     } catch (...) {
         tree->setUpdatesEnabled(true);

@@ -170,7 +170,6 @@ public Q_SLOTS:
     void N_MoveUpClick();
     void N_MoveDownClick();
     void N_DeleteClick();
-    void M_GroupMoveClick();
     void TB_AddGroup1Click();
     void TB_AddGroup2Click();
     void TB_DeleteGroupClick();

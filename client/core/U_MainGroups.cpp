@@ -226,8 +226,6 @@ void TFm_Main::M_DeleteGroupClick() {
     N_DeleteClick();
 }
 
-void TFm_Main::M_GroupMoveClick() {}
-
 void TFm_Main::TVGroupMouseDown(const QPoint& pos) {
     QTreeWidgetItem* node = TVGroup->itemAt(pos);
     for (const char* name : NodeCommands) {

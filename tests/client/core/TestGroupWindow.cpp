@@ -362,6 +362,7 @@ private Q_SLOTS:
         select(1);
         QMenu* groupMenu = main->Commands().action(QStringLiteral("M_GroupMove"))->menu();
         QVERIFY(groupMenu);
+        QVERIFY(main->Commands().action(QStringLiteral("M_GroupMove"))->isEnabled());
         main->PM_TreePopup();
         findEntry(groupMenu, QStringLiteral("A1"))->trigger(); // below itself: refused silently
         findEntry(groupMenu, QStringLiteral("父节点(A)"))->trigger();
@@ -381,6 +382,8 @@ private Q_SLOTS:
         select(1);
         QMenu* contactMenu = main->Commands().action(QStringLiteral("N_ContactMove"))->menu();
         QVERIFY(contactMenu);
+        // the item opens its submenu for a user with edit right
+        QVERIFY(main->Commands().action(QStringLiteral("N_ContactMove"))->isEnabled());
         main->PM_EditPopup();
         QVERIFY(!findEntry(contactMenu, QStringLiteral("根节点")));
         selectRows({1, 0});
