@@ -12,6 +12,7 @@
 #include "shared/TdxDBGrid.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QLabel>
@@ -124,7 +125,10 @@ void TFm_Main::MenuItem1Click() {
 }
 
 void TFm_Main::MenuItem9Click() {
-    close();
+    // Closing a window already hidden in the notification area does not end the program by itself.
+    const bool hidden = !isVisible();
+    if (close() && hidden)
+        QCoreApplication::quit();
 }
 
 void TFm_Main::N6Click() {

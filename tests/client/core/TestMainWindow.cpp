@@ -1,5 +1,6 @@
 #include "client/core/MainCommands.h"
 #include "client/core/U_Common.h"
+#include "client/core/U_DM.h"
 #include "client/core/U_Main.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
@@ -13,12 +14,15 @@
 #include "tests/support/AppFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -36,6 +40,21 @@ const QStringList EditCommands = {"N_AddSame",     "N_AddSub",      "N_EditGroup
 // Commands that keep their state whatever the user may do.
 const QStringList OtherCommands = {
     "N_CustomField2", "N_CustomField3", "TB_Export", "TB_Print", "TB_Search", "MenuItem3", "N16", "M_EditPass", "N30"};
+
+// Sees the application's request to end while it is alive.
+class QuitWatch : public QObject {
+public:
+    QuitWatch() { qApp->installEventFilter(this); }
+    ~QuitWatch() override { qApp->removeEventFilter(this); }
+    bool asked = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == qApp && event->type() == QEvent::Quit)
+            asked = true;
+        return false;
+    }
+};
 
 void makeExecutable(const QString& path) {
     QFile file(path);
@@ -59,6 +78,8 @@ private slots:
     void minimiseToTray_data();
     void minimiseToTray();
     void trayMenuMinimisesAWindowThatIsNotMinimised();
+    void trayExitEndsTheProgram_data();
+    void trayExitEndsTheProgram();
     void styles();
     void skinSparesTaggedWidgetsAndRefusedWindows();
     void accessories_data();
@@ -191,6 +212,64 @@ void TestMainWindow::trayMenuMinimisesAWindowThatIsNotMinimised() {
     m_main->TrayIconDblClick();
     QTRY_VERIFY(m_main->isVisible());
     QVERIFY(!m_main->isMinimized());
+}
+
+void TestMainWindow::trayExitEndsTheProgram_data() {
+    QTest::addColumn<bool>("inTray");
+    QTest::addColumn<QString>("exitTip");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("ends");
+
+    const int none = int(QMessageBox::NoButton);
+    QTest::newRow("window showing") << false << "0" << none << true;
+    QTest::newRow("hidden in the tray") << true << "0" << none << true;
+    QTest::newRow("window showing, exit refused") << false << "1" << int(QMessageBox::No) << false;
+    QTest::newRow("hidden, exit confirmed") << true << "1" << int(QMessageBox::Yes) << true;
+    QTest::newRow("hidden, exit refused") << true << "1" << int(QMessageBox::No) << false;
+}
+
+// "退出(&X)" of the icon's menu asks the application to end, also while the window is hidden in the notification
+// area.
+void TestMainWindow::trayExitEndsTheProgram() {
+    QFETCH(bool, inTray);
+    QFETCH(QString, exitTip);
+    QFETCH(int, answer);
+    QFETCH(bool, ends);
+
+    // A connected window: without a connection its first showing ends the program by itself.
+    vm::test::AppFixture fx;
+    QVERIFY2(fx.isValid(), qPrintable(fx.error()));
+    TDM_Main dm;
+    DM_Main = &dm;
+    dm.ADOC_NSM->setConnectionString(fx.connectionString());
+    dm.ADOC_NSM->open();
+    const auto release = qScopeGuard([this] {
+        delete m_main;
+        m_main = nullptr;
+        DM_Main = nullptr;
+    });
+
+    vm::Tray::setAvailableOverride(true);
+    vm::IniFile(IniPath).writeString("System", "ExitTip", exitTip);
+    m_main->show();
+    QVERIFY(m_main->TrayIcon->isActive());
+    if (inTray) {
+        m_main->showMinimized();
+        QTRY_VERIFY(!m_main->isVisible());
+    }
+    if (answer != int(QMessageBox::NoButton))
+        vm::Dialogs::pushAnswer(QMessageBox::StandardButton(answer));
+
+    QuitWatch quit;
+    QTimer::singleShot(0, m_main, [this] {
+        m_main->Commands().action("MenuItem9")->trigger();
+        // Ends the loop in any case; by then a request to end has been delivered or not.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
+    });
+    QCoreApplication::exec();
+    QCOMPARE(quit.asked, ends);
+    QCOMPARE(m_main->isVisible(), !ends && !inTray);
+    QCOMPARE(vm::Dialogs::shown().size(), exitTip == "1" ? 1 : 0);
 }
 
 void TestMainWindow::styles() {
