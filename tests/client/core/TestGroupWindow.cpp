@@ -280,6 +280,72 @@ private Q_SLOTS:
         QCOMPARE(dumpTree(tree()), QStringLiteral("C(甲) A B"));
     }
 
+    // Without a selected node only "添加同级分组" acts: it adds a root group as the last root.
+    void commandsWithoutSelection_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("groups");
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("sibling") << "sibling"
+                                 << "1:A:0:1 2:B:1:2 3:C:0:3"
+                                 << "A(B) C";
+        QTest::newRow("child") << "child"
+                               << "1:A:0:1 2:B:1:2"
+                               << "A(B)";
+        QTest::newRow("rename") << "rename"
+                                << "1:A:0:1 2:B:1:2"
+                                << "A(B)";
+        QTest::newRow("move up") << "up"
+                                 << "1:A:0:1 2:B:1:2"
+                                 << "A(B)";
+        QTest::newRow("move down") << "down"
+                                   << "1:A:0:1 2:B:1:2"
+                                   << "A(B)";
+        QTest::newRow("delete") << "delete"
+                                << "1:A:0:1 2:B:1:2"
+                                << "A(B)";
+    }
+    void commandsWithoutSelection() {
+        QFETCH(QString, command);
+        QFETCH(QString, groups);
+        QFETCH(QString, shape);
+        t->group(1, "A", 0, 1);
+        t->group(2, "B", 1, 2);
+        showMain();
+        tree()->setCurrentItem(nullptr);
+        QVERIFY(!tree()->currentItem());
+        vm::Dialogs::clearShown();
+        // Answers "C" to a question that comes up, and remembers that one did.
+        bool asked = false;
+        QTimer answer;
+        answer.setSingleShot(true);
+        connect(&answer, &QTimer::timeout, this, [&asked] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                asked = true;
+                dialog->findChild<QLineEdit*>()->setText(QStringLiteral("C"));
+                dialog->accept();
+            }
+        });
+        answer.start(0);
+        if (command == QLatin1String("sibling")) {
+            main->N_SameLevelClick();
+        } else if (command == QLatin1String("child")) {
+            main->N_ChildrenNodeClick();
+        } else if (command == QLatin1String("rename")) {
+            main->M_RenameClick();
+        } else if (command == QLatin1String("up")) {
+            main->N_MoveUpClick();
+        } else if (command == QLatin1String("down")) {
+            main->N_MoveDownClick();
+        } else {
+            main->N_DeleteClick();
+        }
+        QCOMPARE(asked, command == QLatin1String("sibling"));
+        QVERIFY(vm::Dialogs::shown().isEmpty());
+        QCOMPARE(t->groups(), groups);
+        QCOMPARE(dumpTree(tree()), shape);
+        QCOMPARE(NodeGroupID(tree()->currentItem()), command == QLatin1String("sibling") ? 3 : 0);
+    }
+
     void deletingAGroup() {
         t->group(1, "A", 0, 1);
         t->group(2, "A1", 1, 2);
