@@ -3,11 +3,18 @@
 #include "platform/settings/IniFile.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using namespace client;
 
@@ -51,6 +58,20 @@ QStringList flattenToolBar(const QToolBar* toolBar) {
     return lines;
 }
 
+QStringList menuTitles(const QMenuBar* bar) {
+    QStringList lines;
+    for (const QAction* action : bar->actions())
+        lines << action->text() + QLatin1Char('|') + action->menu()->objectName();
+    return lines;
+}
+
+QStringList tabTexts(const QTabBar* tabs) {
+    QStringList texts;
+    for (int i = 0; i < tabs->count(); ++i)
+        texts << tabs->tabText(i);
+    return texts;
+}
+
 } // namespace
 
 class TestMainCommands : public QObject {
@@ -60,6 +81,7 @@ private slots:
     void cleanupTestCase() { delete m_main; }
     void captionsInOrder_data();
     void captionsInOrder();
+    void regions();
 
 private:
     QTemporaryDir m_dir;
@@ -76,6 +98,13 @@ void TestMainCommands::captionsInOrder_data() {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("expected");
 
+    QTest::newRow("MainMenu1") << QStringLiteral("MainMenu1")
+                               << QStringList{"系统(&Y)|M_System", "联系人分组(&G)|M_GroupMenu",
+                                              "联系人(&C)|M_ContactMenu", "工具(&T)|M_ToolMenu", "帮助(&H)|M_HelpMenu"};
+    QStringList letters{"全"};
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        letters << QString(QLatin1Char(letter));
+    QTest::newRow("TC") << QStringLiteral("TC") << letters;
     QTest::newRow("ToolBar1") << QStringLiteral("ToolBar1")
                               << QStringList{"添加组|TB_AddGroup1|hint 添加同级",
                                              "添加组|TB_AddGroup2|hint 添加下级",
@@ -194,13 +223,50 @@ void TestMainCommands::captionsInOrder() {
     QFETCH(QString, menu);
     QFETCH(QStringList, expected);
     QStringList actual;
-    if (auto* toolBar = m_main->findChild<QToolBar*>(menu))
+    if (auto* bar = m_main->findChild<QMenuBar*>(menu))
+        actual = menuTitles(bar);
+    else if (auto* tabs = m_main->findChild<QTabBar*>(menu))
+        actual = tabTexts(tabs);
+    else if (auto* toolBar = m_main->findChild<QToolBar*>(menu))
         actual = flattenToolBar(toolBar);
     else if (auto* found = m_main->findChild<QMenu*>(menu))
         actual = flatten(found);
     else
         QFAIL(qPrintable(QStringLiteral("no menu or tool bar ") + menu));
     QCOMPARE(actual, expected);
+}
+
+// The texts and sizes of the regions around the grid and the tree.
+void TestMainCommands::regions() {
+    QCOMPARE(m_main->size(), QSize(1025, 661));
+    const auto* title = m_main->Panel3->findChild<QLabel*>();
+    QVERIFY(title);
+    QCOMPARE(title->text(), QStringLiteral("分组"));
+    QCOMPARE(m_main->Panel3->height(), 25);
+    QCOMPARE(m_main->SpeedButton1->text(), QStringLiteral("所有分组"));
+    QCOMPARE(m_main->SpeedButton1->parentWidget(), m_main->Panel3);
+
+    QCOMPARE(m_main->BtnQuickSearch->text(), QStringLiteral("快速检索"));
+    QVERIFY(m_main->BtnQuickSearch->isHidden());
+    QCOMPARE(m_main->ToolButton2->text(), QStringLiteral("快速检索(&S)"));
+    QCOMPARE(m_main->ToolButton2->menu(), m_main->PM_Search);
+    QCOMPARE(m_main->ToolBar2->property("Tag").toInt(), 99);
+
+    QCOMPARE(m_main->CoolBar1->height(), 38);
+    QCOMPARE(m_main->TB_Add->size(), QSize(67, 35));
+    QCOMPARE(m_main->TB_Add->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    QCOMPARE(m_main->Splitter1->handleWidth(), 7);
+    QCOMPARE(m_main->Splitter2->handleWidth(), 3);
+    QCOMPARE(m_main->Panel2->minimumWidth(), 100);
+    QCOMPARE(m_main->TVGroup->indentation(), 19);
+    QCOMPARE(m_main->Pnl_Middle_Bottom->height(), 21);
+    QCOMPARE(m_main->TC->tabRect(1).width(), 25);
+    QCOMPARE(m_main->Lbl_RecordCount->parentWidget()->width(), 144);
+    QCOMPARE(m_main->Lbl_RecordCount->palette().color(QPalette::WindowText), QColor(0x00, 0x80, 0x00));
+    QCOMPARE(m_main->StatusBar1->height(), 21);
+    QCOMPARE(m_main->StatusBar1Panel0->width(), 400);
+    QCOMPARE(m_main->StatusBar1Panel1->width(), 50);
+    QVERIFY(m_main->StatusBar1Panel1->text().isEmpty());
 }
 
 QTEST_MAIN(TestMainCommands)

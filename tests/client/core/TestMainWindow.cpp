@@ -80,6 +80,8 @@ private slots:
     void trayMenuMinimisesAWindowThatIsNotMinimised();
     void trayExitEndsTheProgram_data();
     void trayExitEndsTheProgram();
+    void startStyle_data();
+    void startStyle();
     void styles();
     void skinSparesTaggedWidgetsAndRefusedWindows();
     void accessories_data();
@@ -144,8 +146,11 @@ void TestMainWindow::userRights() {
 
     CommandSet& commands = m_main->Commands();
     QCOMPARE(commands.isAllowed("N_UserInfo"), userType == 0);
-    for (const QString& name : EditCommands)
+    for (const QString& name : EditCommands) {
         QVERIFY2(commands.isAllowed(name) == mayEdit, qPrintable(name));
+        // What the user sees: a command with its handler follows the right, one without stays off.
+        QVERIFY2(commands.action(name)->isEnabled() == (mayEdit && commands.isConnected(name)), qPrintable(name));
+    }
     for (const QString& name : OtherCommands)
         QVERIFY2(commands.isAllowed(name), qPrintable(name));
     QCOMPARE(CurEditRight == 1, mayEdit);
@@ -209,7 +214,9 @@ void TestMainWindow::trayMenuMinimisesAWindowThatIsNotMinimised() {
     m_main->Commands().action("MenuItem1")->trigger();
     QTRY_VERIFY(!m_main->isVisible());
     QVERIFY(m_main->isMinimized());
+    m_main->TrayIcon->setHint(QStringLiteral("3 条提醒"));
     m_main->TrayIconDblClick();
+    QCOMPARE(m_main->TrayIcon->hint(), ProductTitle);
     QTRY_VERIFY(m_main->isVisible());
     QVERIFY(!m_main->isMinimized());
 }
@@ -270,6 +277,45 @@ void TestMainWindow::trayExitEndsTheProgram() {
     QCOMPARE(quit.asked, ends);
     QCOMPARE(m_main->isVisible(), !ends && !inTray);
     QCOMPARE(vm::Dialogs::shown().size(), exitTip == "1" ? 1 : 0);
+}
+
+void TestMainWindow::startStyle_data() {
+    QTest::addColumn<QString>("skinIndex");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<int>("loaded");
+    QTest::addColumn<QColor>("header");
+
+    const QColor xp(0xF1, 0xF1, 0xF0);
+    const QColor office(0xE3, 0xEE, 0xFD);
+    QTest::newRow("no setting") << QString() << 1 << true << 1 << office;
+    QTest::newRow("first skin") << "0" << 0 << true << 0 << QColor(0xE8, 0xE8, 0xE8);
+    QTest::newRow("last skin") << "3" << 3 << true << 3 << xp;
+    QTest::newRow("no skin") << "-1" << -1 << false << -1 << QColor();
+    QTest::newRow("beyond the store") << "4" << 4 << true << -1 << QColor();
+}
+
+// The window's creation puts on the style of [System]SkinIndex with the grid colours that go with it.
+void TestMainWindow::startStyle() {
+    QFETCH(QString, skinIndex);
+    QFETCH(int, style);
+    QFETCH(bool, active);
+    QFETCH(int, loaded);
+    QFETCH(QColor, header);
+
+    delete m_main;
+    m_main = nullptr;
+    if (!skinIndex.isNull())
+        vm::IniFile(IniPath).writeString("System", "SkinIndex", skinIndex);
+    m_main = new TFm_Main(AppPath);
+    QCOMPARE(StyleIndex, style);
+    QCOMPARE(m_main->sd1->isActive(), active);
+    QCOMPARE(m_main->sd1->loadedIndex(), loaded);
+    QCOMPARE(qApp->styleSheet().isEmpty(), loaded < 0 || !active);
+    if (style == -1)
+        header = m_main->dxDBGrid1->palette().color(QPalette::Button);
+    if (header.isValid())
+        QCOMPARE(m_main->dxDBGrid1->headerColor(), header);
 }
 
 void TestMainWindow::styles() {
