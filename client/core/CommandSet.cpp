@@ -17,10 +17,9 @@ QString text(const char* utf8) {
 void describe(QAction* action, const CommandDef& def) {
     action->setObjectName(text(def.name));
     action->setText(text(def.caption));
-    if (*def.hint) {
+    // Hints show beside the pointer only; the status bar keeps its own panels.
+    if (*def.hint)
         action->setToolTip(text(def.hint));
-        action->setStatusTip(text(def.hint));
-    }
     if (*def.shortcut)
         action->setShortcut(QKeySequence(text(def.shortcut)));
 }

@@ -49,7 +49,8 @@ QStringList flattenToolBar(const QToolBar* toolBar) {
         }
         const auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action));
         QString line = button->text() + QLatin1Char('|') + button->objectName();
-        if (!button->defaultAction()->statusTip().isEmpty())
+        // A button without a hint of its own shows its caption, without "&" and outer blanks, as the tip.
+        if (button->toolTip() != button->text().remove(QLatin1Char('&')).trimmed())
             line += QStringLiteral("|hint ") + button->toolTip();
         if (button->menu())
             line += QStringLiteral("|menu ") + button->menu()->objectName();

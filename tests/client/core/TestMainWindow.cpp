@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QStatusBar>
@@ -86,6 +87,7 @@ private slots:
     void skinSparesTaggedWidgetsAndRefusedWindows();
     void accessories_data();
     void accessories();
+    void hintsLeaveTheStatusBar();
     void webAndHelpCommands_data();
     void webAndHelpCommands();
     void missingHelpFile();
@@ -414,6 +416,21 @@ void TestMainWindow::accessories() {
     QCOMPARE(vm::Shell::requests().size(), 1);
     QCOMPARE(vm::Shell::requests().first().action, vm::Shell::Action::StartProgram);
     QCOMPARE(vm::Shell::requests().first().target, empty.filePath(standIn));
+}
+
+// The tool bar's hints show beside the pointer; the status bar keeps the login time.
+void TestMainWindow::hintsLeaveTheStatusBar() {
+    m_main->show();
+    m_main->StatusBar1Panel0->setText(QStringLiteral("登录时间：2026-01-02 03:04:05"));
+    for (QToolButton* button : {m_main->TB_AddGroup1, m_main->TB_AddGroup2}) {
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(button, &enter);
+        QCOMPARE(m_main->StatusBar1->currentMessage(), QString());
+        QVERIFY(m_main->StatusBar1Panel0->isVisible());
+        QVERIFY(!button->toolTip().isEmpty());
+    }
+    QCOMPARE(m_main->TB_AddGroup1->toolTip(), QStringLiteral("添加同级"));
+    QCOMPARE(m_main->TB_AddGroup2->toolTip(), QStringLiteral("添加下级"));
 }
 
 void TestMainWindow::webAndHelpCommands_data() {
