@@ -446,6 +446,7 @@ void TestMainWindow::webAndHelpCommands_data() {
     QTest::newRow("first product") << "N43" << url << MainCommands::productPage(0);
     QTest::newRow("last product") << "N49" << url << MainCommands::productPage(6);
     QTest::newRow("帮助") << "M_Help2" << int(vm::Shell::Action::OpenHelp) << "VmAddress.chm";
+    QTest::newRow("F1") << "F1" << int(vm::Shell::Action::OpenHelp) << "VmAddress.chm";
     QTest::newRow("tray 帮助") << "MenuItem6" << int(vm::Shell::Action::OpenHelp) << "VmAddress.chm";
 }
 
@@ -463,6 +464,11 @@ void TestMainWindow::webAndHelpCommands() {
     if (command.isEmpty()) {
         m_main->show();
         QTest::mouseDClick(m_main->StatusBar1, Qt::LeftButton);
+    } else if (command == "F1") {
+        m_main->show();
+        QApplication::setActiveWindow(m_main);
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        QTest::keyClick(m_main, Qt::Key_F1);
     } else {
         m_main->Commands().action(command)->trigger();
     }
