@@ -93,6 +93,7 @@ private slots:
     void missingHelpFile();
     void optionsAfterSteps();
     void sharedDatasets();
+    void firstShowPutsTheDatasetsOnTheDataModule();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -543,6 +544,35 @@ void TestMainWindow::sharedDatasets() {
     QCOMPARE(cards->fieldByName("Address2")->size(), 120);
     QCOMPARE(cards->fieldByName("Email3")->size(), 100);
     m_main->AttachDatasets(nullptr);
+}
+
+void TestMainWindow::firstShowPutsTheDatasetsOnTheDataModule() {
+    vm::test::AppFixture fx;
+    QVERIFY2(fx.isValid(), qPrintable(fx.error()));
+    TDM_Main dm;
+    DM_Main = &dm;
+    dm.ADOC_NSM->setConnectionString(fx.connectionString());
+    dm.ADOC_NSM->open();
+    const auto release = qScopeGuard([this] {
+        delete m_main;
+        m_main = nullptr;
+        DM_Main = nullptr;
+    });
+    QVERIFY(!m_main->ADOQ_Contact->connection());
+
+    m_main->show();
+    for (vm::Dataset* dataset :
+         {m_main->ADOQ_Contact, m_main->ADOQ_Group, m_main->ADOQ_Tmp, m_main->ADOQ_Exec, m_main->ADOQ_CustomField,
+          m_main->ADOQ_SexDic, m_main->ADOQ_Export, m_main->ADOQ_ContactInfo, m_main->ADOQ_Alert})
+        QVERIFY2(dataset->connection() == dm.ADOC_NSM, qPrintable(dataset->objectName()));
+    QVERIFY(m_main->ADOQ_SexDic->isActive());
+    QCOMPARE(m_main->ADOQ_SexDic->sql(), QStringLiteral("Select * from Sex"));
+    QCOMPARE(m_main->ADOQ_Group->sql(), QStringLiteral("Select * from ContactGroup "));
+    QCOMPARE(m_main->ADOQ_CustomField->sql(), QStringLiteral("Select * From CustomField "));
+    QCOMPARE(m_main->ADOQ_Export->sql(), QStringLiteral("Select * from ContactManInfo"));
+    QVERIFY(!m_main->Tim_Alert->isActive());
+    QCOMPARE(m_main->Tim_Alert->interval(), 1000);
+    QVERIFY(m_main->Tim_Alert->isSingleShot());
 }
 
 QTEST_MAIN(TestMainWindow)
