@@ -36,6 +36,7 @@ QLineEdit, QComboBox, QSpinBox, QDateEdit, QPlainTextEdit, QTextEdit { backgroun
 QComboBox { padding: 1px 4px; }
 QComboBox::drop-down { border-left: 1px solid @border; width: 16px;
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @light, stop:1 @face); }
+QComboBox::down-arrow { image: url(:/vm/skin/down.xpm); width: 7px; height: 4px; }
 QComboBox QAbstractItemView { background: @content; color: @text; selection-background-color: @highlight;
     selection-color: @hltext; }
 QCheckBox, QRadioButton { color: @text; spacing: 5px; }
@@ -54,6 +55,10 @@ QScrollBar::sub-line:vertical { subcontrol-position: top; subcontrol-origin: mar
 QScrollBar::add-line:horizontal { subcontrol-position: right; subcontrol-origin: margin; width: 15px; }
 QScrollBar::sub-line:horizontal { subcontrol-position: left; subcontrol-origin: margin; width: 15px; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+QScrollBar::up-arrow { image: url(:/vm/skin/up.xpm); width: 7px; height: 4px; }
+QScrollBar::down-arrow { image: url(:/vm/skin/down.xpm); width: 7px; height: 4px; }
+QScrollBar::left-arrow { image: url(:/vm/skin/left.xpm); width: 4px; height: 7px; }
+QScrollBar::right-arrow { image: url(:/vm/skin/right.xpm); width: 4px; height: 7px; }
 QStatusBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @light, stop:1 @face); color: @text;
     border-top: 1px solid @border; }
 QStatusBar::item { border-right: 1px solid @border; }
