@@ -43,7 +43,8 @@ const ProductPage Products[] = {
     {"Velmora固定资产管理系统", "product/asset.html"},
 };
 
-const char* const WebSite = "http://www.velmora.cn/";
+// A name under the reserved ".example" domain, as the splash and the server use: no one else's site is opened.
+const char* const WebSite = "http://www.velmora.example/";
 
 std::vector<CommandDef> productItems() {
     static const char* const names[] = {"N43", "N44", "N45", "N46", "N47", "N48", "N49"};

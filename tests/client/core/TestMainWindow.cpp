@@ -440,6 +440,10 @@ void TestMainWindow::webAndHelpCommands_data() {
     QTest::addColumn<QString>("target");
 
     const QString site = MainCommands::webSite();
+    // Our own address under a reserved name, so no stranger's site opens.
+    QCOMPARE(QUrl(site).host(), QStringLiteral("www.velmora.example"));
+    for (int i = 0; i < MainCommands::productPageCount(); ++i)
+        QVERIFY(MainCommands::productPage(i).startsWith(site));
     const int url = int(vm::Shell::Action::OpenUrl);
     QTest::newRow("官方网站") << "M_TechSurport" << url << site;
     QTest::newRow("技术支持网站") << "MenuItem5" << url << site;
