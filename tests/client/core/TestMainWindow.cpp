@@ -472,7 +472,9 @@ void TestMainWindow::webAndHelpCommands() {
     } else if (command == "F1") {
         m_main->show();
         QApplication::setActiveWindow(m_main);
-        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        // Shortcuts need the active window, which a desktop without window manager never gives.
+        if (!QTest::qWaitForWindowActive(m_main))
+            QSKIP("no active window on this desktop");
         QTest::keyClick(m_main, Qt::Key_F1);
     } else {
         m_main->Commands().action(command)->trigger();
