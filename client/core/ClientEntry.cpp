@@ -36,8 +36,6 @@ int RunClient(const ClientStartOptions& options) {
     }
     ShowSplash();
     QCoreApplication::processEvents();
-    QGuiApplication::setApplicationDisplayName(BuiltInTitle);
-    QCoreApplication::processEvents();
 
     std::unique_ptr<TFm_Main> mainWindow;
     std::unique_ptr<TDM_Main> dataModule;

@@ -53,7 +53,6 @@ void TFm_Main::FormCreate(const QString& appPath) {
     AppPath = appPath.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : appPath;
     IniPath = AppPath + QStringLiteral("VmAddress.ini");
     ProductTitle = ReadIniString(QStringLiteral("System"), QStringLiteral("ProgramName"), ProductTitle);
-    QGuiApplication::setApplicationDisplayName(ProductTitle);
     ApplyTrayHint();
     StyleIndex = vm::toInt(sys("SkinIndex", "1"));
     ApplyStyle(StyleIndex);

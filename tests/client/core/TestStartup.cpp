@@ -155,7 +155,6 @@ private Q_SLOTS:
         QVERIFY(sexOpen);
         QVERIFY2(loginTime.startsWith(QStringLiteral("登录时间：")), qPrintable(loginTime));
         QVERIFY(vm::DateFormats::parseDateTime(loginTime.mid(5)).isValid());
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("本公司通讯录"));
         QVERIFY(vm::Dialogs::shown().isEmpty());
         QVERIFY(QFileInfo(fx->appPath() + QStringLiteral("Cfg")).isDir());
         QVERIFY(QFileInfo(fx->appPath() + QStringLiteral("Update.exe")).isExecutable());
