@@ -203,6 +203,7 @@ public:
     void TVGroupChange(QTreeWidgetItem* node);
     void ADOQ_ContactAfterOpen();
     void dxDBGrid1CustomDrawCell(vm::DataGrid::CellPaint& cell);
+    void dxDBGrid1ChangeNode(int sourceRow);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -195,6 +195,11 @@ void TFm_Main::N_DeleteClick() {
         ADOQ_Group->open();
         // The tree selects another node, whose list loads.
         delete selected;
+        // With the last group gone nothing loads: read the list again so the deleted contacts leave it.
+        if (!TVGroup->currentItem() && ADOQ_Contact->isActive()) {
+            ADOQ_Contact->close();
+            ADOQ_Contact->open();
+        }
     });
 }
 

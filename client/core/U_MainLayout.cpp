@@ -251,8 +251,12 @@ void TFm_Main::CreateContactPanel() {
 
     dxDBGrid1 = new TdxDBGrid(Panel6);
     dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
-    dxDBGrid1->setModel(new vm::DatasetModel(DS_Contact->dataset(), dxDBGrid1));
+    auto* contacts = new vm::DatasetModel(DS_Contact->dataset(), dxDBGrid1);
+    dxDBGrid1->setModel(contacts);
     dxDBGrid1->setKeyField(QStringLiteral("ContactManID"));
+    // One current row for the grid and the list: the detail panel and the commands read the dataset's.
+    connect(dxDBGrid1, &vm::DataGrid::currentRowChanged, this, &TFm_Main::dxDBGrid1ChangeNode);
+    connect(contacts, &vm::DatasetModel::currentRowChanged, dxDBGrid1, &vm::DataGrid::setCurrentSourceRow);
     dxDBGrid1->setMultiSelect(true);
     dxDBGrid1->setRowDragEnabled(true);
     dxDBGrid1->setUserPopupMenu(PM_Edit);

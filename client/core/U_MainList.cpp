@@ -135,6 +135,13 @@ void TFm_Main::ADOQ_ContactAfterOpen() {
     Lbl_RecordCount->setText(RecordCountText(ADOQ_Contact->recordCount()));
 }
 
+void TFm_Main::dxDBGrid1ChangeNode(int sourceRow) {
+    // The dataset's own move echoes back here on its row already; moving again would post or drop a pending row.
+    if (sourceRow < 0 || !ADOQ_Contact->isActive() || sourceRow == ADOQ_Contact->currentRow())
+        return;
+    RunReportingErrors([&] { ADOQ_Contact->setRecNo(sourceRow + 1); });
+}
+
 void TFm_Main::dxDBGrid1CustomDrawCell(vm::DataGrid::CellPaint& cell) {
     if (cell.groupRow || cell.selected)
         return;

@@ -700,8 +700,8 @@ int DataGrid::currentSourceRow() const {
 
 void DataGrid::setCurrentSourceRow(int sourceRow) {
     const QModelIndex index = m_model->indexOfSourceRow(sourceRow);
-    // Already current (the dataset echoing the grid's own move): keep a multi-row selection.
-    if (!index.isValid() || index == m_view->selectionModel()->currentIndex())
+    // Already current in any column (the dataset echoing the grid's own move): keep a multi-row selection.
+    if (!index.isValid() || sourceRow == currentSourceRow())
         return;
     for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
         m_view->expand(p);

@@ -379,6 +379,23 @@ private Q_SLOTS:
                      .arg(NodeGroupID(tree()->currentItem())));
     }
 
+    // Deleting the only group leaves no node to load: its contacts, deleted with it, leave the list too.
+    void deletingTheLastGroupEmptiesTheList() {
+        t->group(1, "A", 0, 1);
+        t->contact(QStringLiteral("a"), 1);
+        t->contact(QStringLiteral("b"), 1);
+        showMain();
+        QCOMPARE(listed(), QStringLiteral("a b"));
+        vm::Dialogs::pushAnswer(QMessageBox::Yes);
+        main->N_DeleteClick();
+        QCOMPARE(t->contacts(), QString());
+        QCOMPARE(tree()->topLevelItemCount(), 0);
+        QCOMPARE(listed(), QString());
+        QCOMPARE(main->dxDBGrid1->dataRowCount(), 0);
+        QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共0条记录"));
+        shoot(main, QStringLiteral("main-last-group-deleted"));
+    }
+
     // A command the database refuses shows the error and leaves the table, the contacts and the tree as they were.
     void refusedCommandLeavesTheTree_data() {
         QTest::addColumn<QString>("command");
@@ -655,6 +672,54 @@ private Q_SLOTS:
         selection->setSql(QStringLiteral("Select * from ContactManInfo Order By ContactManID Desc"));
         selection->open();
         QCOMPARE(calculated(selection), QStringLiteral("1: 2:03-07"));
+    }
+
+    // The grid's current row is the list's current row, whichever of the two moves.
+    void gridAndListShareTheCurrentRow() {
+        t->group(1, "A", 0, 1);
+        for (const char* name : {"a", "b", "c", "d", "e"}) {
+            t->contact(QString::fromLatin1(name), 1);
+        }
+        showMain();
+        TdxDBGrid* grid = main->dxDBGrid1;
+        vm::Dataset* list = main->ADOQ_Contact;
+        auto name = [list] { return list->fieldByName(QStringLiteral("Name"))->asString(); };
+        auto gridName = [grid] {
+            const int row = grid->currentSourceRow();
+            return row < 0 ? QString() : grid->gridModel()->displayText(row, 1);
+        };
+        // Shown order e d c b a: the third row shown is c, not the dataset's third row.
+        grid->column(QStringLiteral("Name"))->setSorted(vm::GridColumn::Sort::Down);
+        auto click = [grid](int shown, Qt::KeyboardModifiers modifiers = {}) {
+            const QModelIndex index = grid->gridModel()->indexOfSourceRow(grid->gridModel()->orderedRows()[shown], 1);
+            const QRect cell = grid->view()->visualRect(index);
+            QVERIFY(!cell.isEmpty());
+            QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, modifiers, cell.center());
+        };
+        click(2);
+        QCOMPARE(name(), QStringLiteral("c"));
+        QCOMPARE(gridName(), QStringLiteral("c"));
+
+        // Moved by code, after a reload too: the grid follows.
+        QVERIFY(list->locate(QStringLiteral("Name"), {QStringLiteral("e")}));
+        QCOMPARE(gridName(), QStringLiteral("e"));
+        main->SpeedButton1->click();
+        QVERIFY(list->locate(QStringLiteral("Name"), {QStringLiteral("b")}));
+        QCOMPARE(gridName(), QStringLiteral("b"));
+        QCOMPARE(name(), QStringLiteral("b"));
+
+        // Several rows picked with Ctrl: all stay selected, the list stands on the last one.
+        click(0);
+        click(3, Qt::ControlModifier);
+        click(1, Qt::ControlModifier);
+        QCOMPARE(name(), QStringLiteral("d"));
+        QCOMPARE(grid->selectedRows().size(), 3);
+        QStringList selected;
+        for (const QVariant& key : grid->selectedKeys()) {
+            selected << QString::number(key.toInt());
+        }
+        QCOMPARE(selected.join(QLatin1Char(' ')), QStringLiteral("5 2 4"));
+        shoot(main, QStringLiteral("main-grid-rows-picked"));
     }
 
     void everySecondRowIsShaded() {

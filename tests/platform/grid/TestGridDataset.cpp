@@ -59,6 +59,11 @@ void TestGridDataset::followsTheDatasetCursor() {
         QCOMPARE(ds.fieldByName("ContactManID")->value().toInt(), keys[shown]);
     }
     QCOMPARE(grid.selectedKeys(), (QVariantList{3, 4, 1}));
+    // A click lands in any column: the dataset's echo of that row still keeps the rows picked before.
+    sel->setCurrentIndex(grid.gridModel()->indexOfSourceRow(grid.gridModel()->orderedRows()[1], 1),
+                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(ds.fieldByName("ContactManID")->value().toInt(), keys[1]);
+    QCOMPARE(grid.selectedKeys(), (QVariantList{3, 4, 1, 2}));
 
     // The dataset moved by code moves the grid's current row.
     ds.last();
