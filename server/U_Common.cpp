@@ -44,14 +44,7 @@ QString GetExeVersionText() {
 }
 
 QString ShortVersionText(const QString& version) {
-    const int last = version.lastIndexOf(QLatin1Char('.'));
-    if (last < 0)
-        return {};
-    QString text = version.left(last);
-    const int dot = text.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        text.remove(dot, 1);
-    return text;
+    return vm::shortVersion(version);
 }
 
 QString GetShortVersionText() {

@@ -1,5 +1,6 @@
 #include "client/core/GroupMenu.h"
 
+#include "client/core/GroupTree.h"
 #include "platform/data/Dataset.h"
 
 #include <QMenu>
@@ -8,24 +9,6 @@
 namespace client {
 
 namespace {
-
-struct MenuGroup {
-    int groupId;
-    QString name;
-};
-
-QList<MenuGroup> childrenOf(vm::Connection& connection, const QString& sql) {
-    vm::Dataset query;
-    query.setConnection(&connection);
-    query.setSql(sql);
-    query.open();
-    QList<MenuGroup> rows;
-    for (query.first(); !query.eof(); query.next()) {
-        rows.append({query.fieldByName(QStringLiteral("GroupID"))->asInteger(),
-                     query.fieldByName(QStringLiteral("GroupName"))->asString()});
-    }
-    return rows;
-}
 
 QAction* addEntry(QMenu* menu, const QString& caption, const QString& hint, int tag,
                   const std::function<void(QAction*)>& chosen) {
@@ -36,16 +19,16 @@ QAction* addEntry(QMenu* menu, const QString& caption, const QString& hint, int 
     return action;
 }
 
-void addGroups(QMenu* menu, vm::Connection& connection, const QList<MenuGroup>& groups,
+void addGroups(QMenu* menu, vm::Connection& connection, const QList<GroupRow>& groups,
                const std::function<void(QAction*)>& chosen, QSet<int>& placed);
 
 // One level below the group; a group with subgroups becomes a submenu ending with its own "父节点(" entry.
-void AddGroupSubmenu(QMenu* menu, vm::Connection& connection, const MenuGroup& group,
+void AddGroupSubmenu(QMenu* menu, vm::Connection& connection, const GroupRow& group,
                      const std::function<void(QAction*)>& chosen, QSet<int>& placed) {
-    QList<MenuGroup> children =
-        childrenOf(connection, QStringLiteral("select * from ContactGroup Where ParentGroupID= ") +
-                                   QString::number(group.groupId) + QStringLiteral(" Order By SortNum "));
-    children.removeIf([&](const MenuGroup& child) { return placed.contains(child.groupId); });
+    QList<GroupRow> children =
+        ReadGroupRows(connection, QStringLiteral("select * from ContactGroup Where ParentGroupID= ") +
+                                      QString::number(group.groupId) + QStringLiteral(" Order By SortNum "));
+    children.removeIf([&](const GroupRow& child) { return placed.contains(child.groupId); });
     if (children.isEmpty()) {
         addEntry(menu, group.name, group.name, group.groupId, chosen);
         return;
@@ -57,12 +40,12 @@ void AddGroupSubmenu(QMenu* menu, vm::Connection& connection, const MenuGroup& g
     addEntry(submenu, QStringLiteral("父节点(") + group.name + QLatin1Char(')'), group.name, group.groupId, chosen);
 }
 
-void addGroups(QMenu* menu, vm::Connection& connection, const QList<MenuGroup>& groups,
+void addGroups(QMenu* menu, vm::Connection& connection, const QList<GroupRow>& groups,
                const std::function<void(QAction*)>& chosen, QSet<int>& placed) {
-    for (const MenuGroup& group : groups) {
+    for (const GroupRow& group : groups) {
         placed.insert(group.groupId);
     }
-    for (const MenuGroup& group : groups) {
+    for (const GroupRow& group : groups) {
         AddGroupSubmenu(menu, connection, group, chosen, placed);
     }
 }
@@ -91,7 +74,7 @@ void BuildGroupMenu(QMenu* menu, vm::Connection& connection, bool groupMenu,
     QSet<int> placed;
     addGroups(
         menu, connection,
-        childrenOf(connection, QStringLiteral("select * from ContactGroup Where ParentGroupID=0 Order By SortNum ")),
+        ReadGroupRows(connection, QStringLiteral("select * from ContactGroup Where ParentGroupID=0 Order By SortNum ")),
         chosen, placed);
     if (groupMenu) {
         addEntry(menu, QStringLiteral("根节点"), QStringLiteral("根节点"), 0, chosen);

@@ -15,25 +15,6 @@ namespace client {
 
 namespace {
 
-struct GroupRow {
-    int groupId;
-    QString name;
-};
-
-// Rows of a query of its own, read and freed at once.
-QList<GroupRow> childGroups(vm::Connection& connection, const QString& sql) {
-    vm::Dataset query;
-    query.setConnection(&connection);
-    query.setSql(sql);
-    query.open();
-    QList<GroupRow> rows;
-    for (query.first(); !query.eof(); query.next()) {
-        rows.append({query.fieldByName(QStringLiteral("GroupID"))->asInteger(),
-                     query.fieldByName(QStringLiteral("GroupName"))->asString()});
-    }
-    return rows;
-}
-
 // The first column of the first row, or null.
 QVariant firstValue(vm::Connection& connection, const QString& sql, const QVariant& parameter) {
     vm::Dataset query;
@@ -47,8 +28,8 @@ QVariant firstValue(vm::Connection& connection, const QString& sql, const QVaria
 void AddChildGroups(QTreeWidget* tree, QTreeWidgetItem* node, int groupId, vm::Connection& connection,
                     const QIcon& icon, QSet<int>& placed) {
     const QList<GroupRow> rows =
-        childGroups(connection, QStringLiteral("Select * from ContactGroup Where ParentGroupID=") +
-                                    QString::number(groupId) + QStringLiteral(" Order By SortNum "));
+        ReadGroupRows(connection, QStringLiteral("Select * from ContactGroup Where ParentGroupID=") +
+                                      QString::number(groupId) + QStringLiteral(" Order By SortNum "));
     for (const GroupRow& row : rows) {
         if (placed.contains(row.groupId)) {
             continue;
@@ -92,6 +73,19 @@ QTreeWidgetItem* takeNode(QTreeWidget* tree, QTreeWidgetItem* node) {
 }
 
 } // namespace
+
+QList<GroupRow> ReadGroupRows(vm::Connection& connection, const QString& sql) {
+    vm::Dataset query;
+    query.setConnection(&connection);
+    query.setSql(sql);
+    query.open();
+    QList<GroupRow> rows;
+    for (query.first(); !query.eof(); query.next()) {
+        rows.append({query.fieldByName(QStringLiteral("GroupID"))->asInteger(),
+                     query.fieldByName(QStringLiteral("GroupName"))->asString()});
+    }
+    return rows;
+}
 
 int NodeGroupID(const QTreeWidgetItem* node) {
     return node ? node->data(0, GroupIDRole).toInt() : 0;
@@ -137,7 +131,7 @@ void FillGroupTree(QTreeWidget* tree, vm::Connection& connection, const QIcon& i
     QSet<int> placed;
     QTreeWidgetItem* lastRoot = nullptr;
     try {
-        const QList<GroupRow> roots = childGroups(
+        const QList<GroupRow> roots = ReadGroupRows(
             connection, QStringLiteral("Select * from ContactGroup Where ParentGroupID=0 Order By SortNum "));
         for (const GroupRow& row : roots) {
             placed.insert(row.groupId);
@@ -159,7 +153,7 @@ QList<int> DescendantGroupIDs(vm::Connection& connection, int groupId) {
     QSet<int> seen{groupId};
     // Depth first: a child, then all of its descendants, then the next child.
     std::function<void(int)> walk = [&](int id) {
-        const QList<GroupRow> children = childGroups(
+        const QList<GroupRow> children = ReadGroupRows(
             connection, QStringLiteral("Select * from ContactGroup Where ParentGroupID = ") + QString::number(id));
         for (const GroupRow& row : children) {
             const int child = row.groupId;
@@ -262,7 +256,7 @@ void DeleteGroup(vm::Connection& connection, int groupId) {
 }
 
 bool CreateDefaultGroups(vm::Connection& connection) {
-    if (!childGroups(connection, QStringLiteral("Select * from ContactGroup ")).isEmpty()) {
+    if (!ReadGroupRows(connection, QStringLiteral("Select * from ContactGroup ")).isEmpty()) {
         return false;
     }
     for (const QString& name : {QStringLiteral("我的家人"), QStringLiteral("我的同学"), QStringLiteral("我的同事")}) {

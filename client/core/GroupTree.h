@@ -16,6 +16,15 @@ namespace client {
 // A tree node keeps its group's GroupID under this role.
 inline constexpr int GroupIDRole = Qt::UserRole;
 
+// One ContactGroup row as the tree and the move-to menus list it.
+struct GroupRow {
+    int groupId;
+    QString name;
+};
+
+// GroupID and GroupName of the rows a statement on ContactGroup gives, in its order.
+QList<GroupRow> ReadGroupRows(vm::Connection& connection, const QString& sql);
+
 // The node's GroupID; 0 for no node.
 int NodeGroupID(const QTreeWidgetItem* node);
 // The first node in tree order holding the group, or null.
