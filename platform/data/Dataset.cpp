@@ -559,23 +559,15 @@ void Dataset::edit() {
 
 void Dataset::append() {
     checkBrowseMode();
-    emit rowAboutToBeInserted(int(m_rows.size()));
-    m_rows.push_back(encodeRow(std::vector<QVariant>(m_columns.size())));
-    m_current = int(m_rows.size()) - 1;
-    m_pendingRow = true;
-    m_buffer.assign(m_columns.size(), QVariant());
-    m_assigned.assign(m_columns.size(), false);
-    m_modified = false;
-    m_bof = m_eof = false;
-    invalidate();
-    emit rowInserted(m_current);
-    setState(State::Insert);
-    scrolled();
+    insertBlankRow(int(m_rows.size()));
 }
 
 void Dataset::insert() {
     checkBrowseMode();
-    const int at = std::max(m_current, 0);
+    insertBlankRow(std::max(m_current, 0));
+}
+
+void Dataset::insertBlankRow(int at) {
     emit rowAboutToBeInserted(at);
     m_rows.insert(m_rows.begin() + at, encodeRow(std::vector<QVariant>(m_columns.size())));
     m_current = at;

@@ -129,6 +129,8 @@ protected:
                                 const QVariant& key);
 
 private:
+    // The new empty row of append and insert, at position at, in insert state.
+    void insertBlankRow(int at);
     friend class Field;
 
     QVariant fieldValue(const Field* f) const;

@@ -1,5 +1,6 @@
 #include "shared/ExtractUpdater.h"
 #include "shared/UpdaterLaunch.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,27 +10,9 @@
 
 #include <sys/stat.h>
 
-namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes, int mode = 0644) {
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(bytes);
-    file.close();
-    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-int modeOf(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-}
-
-} // namespace
+using vm::test::modeOf;
+using vm::test::readFile;
+using vm::test::writeFile;
 
 class TestExtractUpdater : public QObject {
     Q_OBJECT

@@ -1,3 +1,4 @@
+#include "tests/support/TestFiles.h"
 #include "updater/CommandLine.h"
 #include "updater/FolderCopy.h"
 #include "updater/UpdateRun.h"
@@ -15,23 +16,9 @@ using updater::UpdateArguments;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes, int mode = 0644) {
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(bytes);
-    file.close();
-    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-int modeOf(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-}
+using vm::test::modeOf;
+using vm::test::readFile;
+using vm::test::writeFile;
 
 // Records every wait instead of sleeping; onWait runs before the count goes up.
 struct WaitLog {
