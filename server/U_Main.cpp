@@ -1,5 +1,6 @@
 #include "server/U_Main.h"
 
+#include "platform/os/Clock.h"
 #include "platform/os/Shell.h"
 #include "platform/text/Convert.h"
 #include "platform/text/DateFormats.h"
@@ -346,7 +347,7 @@ void TFm_Main::HandleDatagram(const QByteArray& datagram, const QHostAddress& se
 }
 
 void TFm_Main::AppendLog(const QString& clientIP) {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = vm::Clock::now();
     M_Log.append(vm::DateFormats::formatDate(now.date()) + QLatin1Char(' ') + vm::DateFormats::formatTime(now.time()) +
                  QLatin1Char('\t') + printable(clientIP) + QStringLiteral("请求连接，已通过"));
 }

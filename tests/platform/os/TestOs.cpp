@@ -1,8 +1,10 @@
 #include "platform/os/Autostart.h"
+#include "platform/os/Clock.h"
 #include "platform/os/LocalAddress.h"
 #include "platform/os/ProgramVersion.h"
 #include "platform/os/Shell.h"
 #include "platform/os/SingleInstance.h"
+#include "tests/support/FixedClock.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -187,6 +189,32 @@ private Q_SLOTS:
         const QHostAddress address(ip);
         QCOMPARE(address.protocol(), QAbstractSocket::IPv4Protocol);
         QVERIFY(!address.isLoopback());
+    }
+
+    void clockGivesTheFixedTimeUntilReset_data() {
+        QTest::addColumn<QDateTime>("fixed");
+        QTest::newRow("morning") << QDateTime(QDate(2024, 6, 3), QTime(8, 30, 15));
+        QTest::newRow("last second of a year") << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59));
+        QTest::newRow("leap day, midnight") << QDateTime(QDate(2024, 2, 29), QTime(0, 0));
+    }
+    void clockGivesTheFixedTimeUntilReset() {
+        QFETCH(QDateTime, fixed);
+        {
+            vm::test::FixedClock clock(fixed);
+            QVERIFY(vm::Clock::isFixed());
+            QCOMPARE(vm::Clock::now(), fixed);
+            QCOMPARE(vm::Clock::today(), fixed.date());
+            clock.set(fixed.addDays(1));
+            QCOMPARE(vm::Clock::today(), fixed.date().addDays(1));
+        }
+        QVERIFY(!vm::Clock::isFixed());
+        const QDateTime before = QDateTime::currentDateTime();
+        const QDateTime now = vm::Clock::now();
+        QVERIFY(now >= before && now <= QDateTime::currentDateTime());
+
+        vm::Clock::setNow(fixed);
+        vm::Clock::setNow(QDateTime());
+        QVERIFY2(!vm::Clock::isFixed(), "an invalid time gives the system clock back");
     }
 };
 
