@@ -1,6 +1,6 @@
 // Switching between groups of 10,000 contacts and showing all 100,000 in a dataset shown by the grid, beside the
 // sqlite3 shell reading the same rows. Run by hand: build/bench/BenchGroupSwitch
-#include "client/core/ContactList.h"
+#include "client/core/ContactStatements.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/DatasetModel.h"

@@ -3,13 +3,13 @@
 #include "client/core/Splash.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
-#include "client/core/U_Main.h"
 #include "platform/data/DbError.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/text/Convert.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <memory>
 
 namespace client {
@@ -28,7 +28,7 @@ QString errorText(const std::exception& e) {
 
 } // namespace
 
-int RunClient(const ClientStartOptions& options) {
+int RunClient(const MainWindowFactory& makeMainWindow, const ClientStartOptions& options) {
     vm::SingleInstance instance(QStringLiteral("VmAddressClient"), options.lockFolder);
     if (!instance.acquire()) {
         vm::Dialogs::information(nullptr, BuiltInTitle + QStringLiteral("已在本机运行。"));
@@ -37,12 +37,11 @@ int RunClient(const ClientStartOptions& options) {
     ShowSplash();
     QCoreApplication::processEvents();
 
-    std::unique_ptr<TFm_Main> mainWindow;
+    std::unique_ptr<StartupWindow> mainWindow;
     std::unique_ptr<TDM_Main> dataModule;
     int result = 1;
     try {
-        mainWindow = std::make_unique<TFm_Main>(options.appPath);
-        Fm_Main = mainWindow.get();
+        mainWindow = makeMainWindow(options.appPath);
         QCoreApplication::processEvents();
         dataModule = std::make_unique<TDM_Main>();
         DM_Main = dataModule.get();
@@ -56,12 +55,11 @@ int RunClient(const ClientStartOptions& options) {
         vm::Dialogs::error(nullptr, errorText(e));
     }
     if (result == 0 && !mainWindow->EndRequested()) {
-        mainWindow->show();
+        mainWindow->Window()->show();
         result = QApplication::exec();
     }
     // The main window goes first: its destruction saves layouts through the data module.
     mainWindow.reset();
-    Fm_Main = nullptr;
     dataModule.reset();
     DM_Main = nullptr;
     return result;

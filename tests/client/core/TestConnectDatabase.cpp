@@ -1,4 +1,4 @@
-#include "FakeConnServer.h"
+#include "tests/support/FakeConnServer.h"
 
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"

@@ -1,4 +1,4 @@
-#include "Screenshot.h"
+#include "tests/support/Screenshot.h"
 
 #include "client/core/PasswordHash.h"
 #include "client/core/U_Common.h"

@@ -1,0 +1,739 @@
+#include "GroupTestDb.h"
+#include "client/core/U_Common.h"
+#include "client/core/U_DM.h"
+#include "client/main/GroupTree.h"
+#include "client/main/U_Main.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Dataset.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridView.h"
+#include "platform/settings/IniFile.h"
+#include "platform/ui/Dialogs.h"
+#include "shared/TdxDBGrid.h"
+#include "tests/support/Screenshot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace client;
+
+namespace {
+
+QString dumpNode(const QTreeWidgetItem* node) {
+    QString text = node->text(0);
+    if (node->childCount() > 0) {
+        QStringList children;
+        for (int i = 0; i < node->childCount(); ++i) {
+            children << dumpNode(node->child(i));
+        }
+        text += QLatin1Char('(') + children.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return text;
+}
+
+QString dumpTree(const QTreeWidget* tree) {
+    QStringList roots;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        roots << dumpNode(tree->topLevelItem(i));
+    }
+    return roots.join(QLatin1Char(' '));
+}
+
+// Answers the next one-line input dialog with the text, or cancels it when the text is null.
+void answerAskText(const QString& text) {
+    QTimer::singleShot(0, [text] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        if (text.isNull()) {
+            dialog->reject();
+            return;
+        }
+        dialog->findChild<QLineEdit*>()->setText(text);
+        dialog->accept();
+    });
+}
+
+QAction* findEntry(const QMenu* menu, const QString& caption) {
+    for (QAction* action : menu->actions()) {
+        if (action->menu()) {
+            if (QAction* found = findEntry(action->menu(), caption)) {
+                return found;
+            }
+        } else if (action->text() == caption) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestGroupWindow : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<GroupTestDb> t;
+    std::unique_ptr<TDM_Main> dm;
+    TFm_Main* main = nullptr;
+
+    void ini(const char* section, const char* key, const QString& value) {
+        vm::IniFile(IniPath).writeString(QString::fromLatin1(section), QString::fromLatin1(key), value);
+    }
+    // The window shown for the first time: default groups, tree and the first group's list.
+    void showMain() {
+        main = new TFm_Main(AppPath);
+        main->AttachDatasets(dm->ADOC_NSM);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+    }
+    QTreeWidget* tree() const { return main->TVGroup; }
+    // Selects rows of the contact grid by their row in the list, in this order.
+    void selectRows(std::initializer_list<int> rows) {
+        QItemSelectionModel* selection = main->dxDBGrid1->view()->selectionModel();
+        for (int row : rows) {
+            selection->select(main->dxDBGrid1->gridModel()->indexOfSourceRow(row),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    void select(int groupId) { tree()->setCurrentItem(FindGroupNode(tree(), groupId)); }
+    // Names listed in the contact grid, in the list's order.
+    QString listed() const {
+        QStringList names;
+        vm::Dataset* list = main->ADOQ_Contact;
+        const int column = list->fieldByName(QStringLiteral("Name"))->index();
+        for (int row = 0; row < list->recordCount(); ++row) {
+            names << list->valueAt(row, column).toString();
+        }
+        return names.join(QLatin1Char(' '));
+    }
+
+private Q_SLOTS:
+    void init() {
+        t = std::make_unique<GroupTestDb>();
+        AppPath = t->fixture().appPath();
+        IniPath = AppPath + QStringLiteral("VmAddress.ini");
+        CfgPath = AppPath + QStringLiteral("Cfg/");
+        QDir().mkpath(CfgPath);
+        ini("System", "MaxStart", QStringLiteral("0"));
+        ini("System", "TrayOn", QStringLiteral("0"));
+        CurEditRight = 1;
+        vm::Dialogs::setScripted(true);
+        vm::Dialogs::clearShown();
+        dm = std::make_unique<TDM_Main>();
+        DM_Main = dm.get();
+        dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
+        dm->ADOC_NSM->open();
+    }
+    void cleanup() {
+        delete main;
+        main = nullptr;
+        DM_Main = nullptr;
+        dm.reset();
+        t.reset();
+        vm::Dialogs::setScripted(false);
+    }
+
+    void firstShowMakesDefaultGroupsAndListsTheFirst() {
+        showMain();
+        QCOMPARE(t->groups(), QStringLiteral("1:我的家人:0:1 2:我的同学:0:2 3:我的同事:0:3"));
+        QCOMPARE(dumpTree(tree()), QStringLiteral("我的家人 我的同学 我的同事"));
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 1);
+        QCOMPARE(main->ADOQ_Contact->sql(),
+                 QStringLiteral("Select * from ContactManInfo  Where GroupID=1 order by ContactManID"));
+        QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共0条记录"));
+        QCOMPARE(main->ADOQ_Group->fieldByName(QStringLiteral("GroupID"))->asInteger(), 1);
+    }
+
+    void loadingAGroup_data() {
+        QTest::addColumn<QString>("displayAll");
+        QTest::addColumn<QString>("sortIndex");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("names");
+        QTest::newRow("own group") << "0"
+                                   << "1" << 5 << "Select * from ContactManInfo  Where GroupID=5 order by Name"
+                                   << "e5";
+        QTest::newRow("with subgroups")
+            << "1"
+            << "3" << 5 << "Select * from ContactManInfo  Where GroupID in (5,7,9,8,-1) order by  GroupID,Name"
+            << "e5 g7 h8 i9";
+        QTest::newRow("display all without subgroups")
+            << "1"
+            << "7" << 8 << "Select * from ContactManInfo  Where GroupID in (8) order by  ContactManID"
+            << "h8";
+    }
+    void loadingAGroup() {
+        QFETCH(QString, displayAll);
+        QFETCH(QString, sortIndex);
+        QFETCH(int, group);
+        QFETCH(QString, statement);
+        QFETCH(QString, names);
+        t->group(5, "G5", 0, 1);
+        t->group(7, "G7", 5, 1);
+        t->group(8, "G8", 5, 2);
+        t->group(9, "G9", 7, 1);
+        for (const char* row : {"i9", "g7", "h8", "e5"}) {
+            t->contact(QString::fromLatin1(row), row[1] - '0');
+        }
+        ini("System", "GroupDisplayAll", displayAll);
+        ini("Data", "SortIndex", sortIndex);
+        showMain();
+        select(group);
+        QCOMPARE(main->ADOQ_Contact->sql(), statement);
+        QCOMPARE(listed(), names);
+        QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共%1条记录").arg(names.count(QLatin1Char(' ')) + 1));
+        QCOMPARE(main->ADOQ_Group->fieldByName(QStringLiteral("GroupID"))->asInteger(), group);
+
+        // show all leaves the tree alone
+        main->SpeedButton1->click();
+        QCOMPARE(main->ADOQ_Contact->sql(),
+                 QStringLiteral("Select * from ContactManInfo Order By ") +
+                     (sortIndex == QLatin1String("3")   ? QStringLiteral("GroupID,ContactManID")
+                      : sortIndex == QLatin1String("1") ? QStringLiteral("Name")
+                                                        : QStringLiteral("ContactManID")));
+        QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共4条记录"));
+        QCOMPARE(NodeGroupID(tree()->currentItem()), group);
+    }
+
+    // A sort option that is not a number or a statement the database refuses: the error box, the list closed
+    // and its controls enabled again.
+    void failedGroupLoad_data() {
+        QTest::addColumn<QString>("sortIndex");
+        QTest::addColumn<bool>("dropList");
+        QTest::newRow("sort option not a number") << "abc" << false;
+        QTest::newRow("statement refused") << "0" << true;
+    }
+    void failedGroupLoad() {
+        QFETCH(QString, sortIndex);
+        QFETCH(bool, dropList);
+        t->group(1, "A", 0, 1);
+        t->group(2, "B", 0, 2);
+        t->contact(QStringLiteral("a"), 1);
+        showMain();
+        QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共1条记录"));
+        ini("Data", "SortIndex", sortIndex);
+        if (dropList)
+            t->exec("Drop Table ContactManInfo");
+        vm::Dialogs::clearShown();
+        select(2);
+        QCOMPARE(vm::Dialogs::shown().size(), 1);
+        QCOMPARE(vm::Dialogs::shown().first().kind, vm::Dialogs::Kind::Error);
+        QVERIFY(!main->ADOQ_Contact->isActive());
+        QVERIFY(!main->ADOQ_Contact->controlsDisabled());
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 2);
+        QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共1条记录"));
+    }
+
+    void groupCommandsChangeTableAndTree() {
+        t->group(1, "A", 0, 1);
+        t->group(2, "B", 0, 2);
+        showMain();
+        select(2);
+
+        answerAskText(QStringLiteral("C"));
+        main->N_SameLevelClick();
+        QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:B:0:2 3:C:0:3"));
+        QCOMPARE(dumpTree(tree()), QStringLiteral("A B C"));
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 3);
+
+        answerAskText(QStringLiteral("C1"));
+        main->N_ChildrenNodeClick();
+        QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:B:0:2 3:C:0:3 4:C1:3:4"));
+        QCOMPARE(dumpTree(tree()), QStringLiteral("A B C(C1)"));
+
+        answerAskText(QString()); // cancelled: nothing changes
+        main->N_SameLevelClick();
+        QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:B:0:2 3:C:0:3 4:C1:3:4"));
+
+        answerAskText(QStringLiteral("甲"));
+        main->M_RenameClick();
+        QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:B:0:2 3:C:0:3 4:甲:3:4"));
+        QCOMPARE(tree()->currentItem()->text(0), QStringLiteral("甲"));
+
+        select(3);
+        main->N_MoveUpClick();
+        QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:B:0:3 3:C:0:2 4:甲:3:4"));
+        QCOMPARE(dumpTree(tree()), QStringLiteral("A C(甲) B"));
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 3);
+        select(1);
+        main->N_MoveDownClick(); // a root with children trades places with the next root only
+        QCOMPARE(dumpTree(tree()), QStringLiteral("C(甲) A B"));
+        QCOMPARE(t->groups(), QStringLiteral("1:A:0:2 2:B:0:3 3:C:0:1 4:甲:3:4"));
+        select(2);
+        main->N_MoveDownClick(); // the last root does not move
+        QCOMPARE(dumpTree(tree()), QStringLiteral("C(甲) A B"));
+
+        // a rebuild shows the stored order
+        main->LoadGroupTree();
+        QCOMPARE(dumpTree(tree()), QStringLiteral("C(甲) A B"));
+    }
+
+    // Without a selected node only "添加同级分组" acts: it adds a root group as the last root.
+    void commandsWithoutSelection_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("groups");
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("sibling") << "sibling"
+                                 << "1:A:0:1 2:B:1:2 3:C:0:3"
+                                 << "A(B) C";
+        QTest::newRow("child") << "child"
+                               << "1:A:0:1 2:B:1:2"
+                               << "A(B)";
+        QTest::newRow("rename") << "rename"
+                                << "1:A:0:1 2:B:1:2"
+                                << "A(B)";
+        QTest::newRow("move up") << "up"
+                                 << "1:A:0:1 2:B:1:2"
+                                 << "A(B)";
+        QTest::newRow("move down") << "down"
+                                   << "1:A:0:1 2:B:1:2"
+                                   << "A(B)";
+        QTest::newRow("delete") << "delete"
+                                << "1:A:0:1 2:B:1:2"
+                                << "A(B)";
+    }
+    void commandsWithoutSelection() {
+        QFETCH(QString, command);
+        QFETCH(QString, groups);
+        QFETCH(QString, shape);
+        t->group(1, "A", 0, 1);
+        t->group(2, "B", 1, 2);
+        showMain();
+        tree()->setCurrentItem(nullptr);
+        QVERIFY(!tree()->currentItem());
+        vm::Dialogs::clearShown();
+        // Answers "C" to a question that comes up, and remembers that one did.
+        bool asked = false;
+        QTimer answer;
+        answer.setSingleShot(true);
+        connect(&answer, &QTimer::timeout, this, [&asked] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                asked = true;
+                dialog->findChild<QLineEdit*>()->setText(QStringLiteral("C"));
+                dialog->accept();
+            }
+        });
+        answer.start(0);
+        if (command == QLatin1String("sibling")) {
+            main->N_SameLevelClick();
+        } else if (command == QLatin1String("child")) {
+            main->N_ChildrenNodeClick();
+        } else if (command == QLatin1String("rename")) {
+            main->M_RenameClick();
+        } else if (command == QLatin1String("up")) {
+            main->N_MoveUpClick();
+        } else if (command == QLatin1String("down")) {
+            main->N_MoveDownClick();
+        } else {
+            main->N_DeleteClick();
+        }
+        QCOMPARE(asked, command == QLatin1String("sibling"));
+        QVERIFY(vm::Dialogs::shown().isEmpty());
+        QCOMPARE(t->groups(), groups);
+        QCOMPARE(dumpTree(tree()), shape);
+        QCOMPARE(NodeGroupID(tree()->currentItem()), command == QLatin1String("sibling") ? 3 : 0);
+    }
+
+    void deletingAGroup() {
+        t->group(1, "A", 0, 1);
+        t->group(2, "A1", 1, 2);
+        t->group(3, "B", 0, 3);
+        t->contact(QStringLiteral("a"), 1);
+        t->contact(QStringLiteral("a1"), 2);
+        t->contact(QStringLiteral("b"), 3);
+        showMain();
+        select(1);
+        main->N_DeleteClick();
+        QCOMPARE(vm::Dialogs::shown().size(), 1);
+        QCOMPARE(vm::Dialogs::shown().first().text,
+                 QStringLiteral("该分组下还有其他分组，请先删除子分组后，再删除该分\r\n组！"));
+        QCOMPARE(t->contacts(), QStringLiteral("a a1 b"));
+
+        vm::Dialogs::clearShown();
+        select(3);
+        vm::Dialogs::pushAnswer(QMessageBox::No);
+        main->N_DeleteClick();
+        QCOMPARE(t->contacts(), QStringLiteral("a a1 b"));
+        vm::Dialogs::pushAnswer(QMessageBox::Yes);
+        main->N_DeleteClick();
+        QCOMPARE(vm::Dialogs::shown().last().text,
+                 QStringLiteral("您确认删除当前分组吗?删除分组会将该分组下的联系人也同时删除"));
+        QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:A1:1:2"));
+        QCOMPARE(t->contacts(), QStringLiteral("a a1"));
+        QCOMPARE(dumpTree(tree()), QStringLiteral("A(A1)"));
+        // another node is selected and its list loaded
+        QCOMPARE(main->ADOQ_Contact->sql(),
+                 QStringLiteral("Select * from ContactManInfo  Where GroupID=%1 order by ContactManID")
+                     .arg(NodeGroupID(tree()->currentItem())));
+    }
+
+    // Deleting the only group leaves no node to load: its contacts, deleted with it, leave the list too.
+    void deletingTheLastGroupEmptiesTheList() {
+        t->group(1, "A", 0, 1);
+        t->contact(QStringLiteral("a"), 1);
+        t->contact(QStringLiteral("b"), 1);
+        showMain();
+        QCOMPARE(listed(), QStringLiteral("a b"));
+        vm::Dialogs::pushAnswer(QMessageBox::Yes);
+        main->N_DeleteClick();
+        QCOMPARE(t->contacts(), QString());
+        QCOMPARE(tree()->topLevelItemCount(), 0);
+        QCOMPARE(listed(), QString());
+        QCOMPARE(main->dxDBGrid1->dataRowCount(), 0);
+        QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共0条记录"));
+        shoot(main, QStringLiteral("main-last-group-deleted"));
+    }
+
+    // A command the database refuses shows the error and leaves the table, the contacts and the tree as they were.
+    void refusedCommandLeavesTheTree_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("rename") << "rename";
+        QTest::newRow("move up") << "up";
+        QTest::newRow("move down") << "down";
+        QTest::newRow("delete") << "delete";
+    }
+    void refusedCommandLeavesTheTree() {
+        QFETCH(QString, command);
+        t->group(1, "A", 0, 1);
+        t->group(2, "B", 0, 2);
+        t->group(3, "C", 0, 3);
+        t->contact(QStringLiteral("b"), 2);
+        showMain();
+        select(2);
+        t->exec("Create Trigger RefuseUpdate Before Update On ContactGroup Begin Select Raise(Abort, 'refused'); End");
+        t->exec("Create Trigger RefuseDelete Before Delete On ContactGroup Begin Select Raise(Abort, 'refused'); End");
+        vm::Dialogs::clearShown();
+        if (command == QLatin1String("rename")) {
+            answerAskText(QStringLiteral("X"));
+            main->M_RenameClick();
+        } else if (command == QLatin1String("up")) {
+            main->N_MoveUpClick();
+        } else if (command == QLatin1String("down")) {
+            main->N_MoveDownClick();
+        } else {
+            vm::Dialogs::pushAnswer(QMessageBox::Yes);
+            main->N_DeleteClick();
+        }
+        QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:B:0:2 3:C:0:3"));
+        QCOMPARE(t->contacts(), QStringLiteral("b"));
+        QCOMPARE(dumpTree(tree()), QStringLiteral("A B C"));
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 2);
+        QCOMPARE(vm::Dialogs::shown().last().kind, vm::Dialogs::Kind::Error);
+        QVERIFY2(vm::Dialogs::shown().last().text.contains(QStringLiteral("refused")),
+                 qPrintable(vm::Dialogs::shown().last().text));
+    }
+
+    void moveToMenus() {
+        t->group(1, "A", 0, 1);
+        t->group(2, "A1", 1, 2);
+        t->group(3, "B", 0, 3);
+        t->contact(QStringLiteral("x"), 1);
+        t->contact(QStringLiteral("y"), 1);
+        showMain();
+        select(1);
+        QMenu* groupMenu = main->Commands().action(QStringLiteral("M_GroupMove"))->menu();
+        QVERIFY(groupMenu);
+        QVERIFY(main->Commands().action(QStringLiteral("M_GroupMove"))->isEnabled());
+        main->PM_TreePopup();
+        findEntry(groupMenu, QStringLiteral("A1"))->trigger(); // below itself: refused silently
+        findEntry(groupMenu, QStringLiteral("父节点(A)"))->trigger();
+        QVERIFY(vm::Dialogs::shown().isEmpty());
+        QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:A1:1:2 3:B:0:3"));
+        findEntry(groupMenu, QStringLiteral("B"))->trigger();
+        QCOMPARE(t->groups(), QStringLiteral("1:A:3:1 2:A1:1:2 3:B:0:3"));
+        QCOMPARE(dumpTree(tree()), QStringLiteral("B(A(A1))"));
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 1);
+        QCOMPARE(vm::Dialogs::shown().last().text, QStringLiteral("该分组已移动到分组B下"));
+        main->PM_TreePopup();
+        findEntry(groupMenu, QStringLiteral("根节点"))->trigger();
+        QCOMPARE(vm::Dialogs::shown().last().text, QStringLiteral("该分组已移动到分组根节点下"));
+        QCOMPARE(dumpTree(tree()), QStringLiteral("A(A1) B"));
+
+        // the contacts' menu moves the selected rows and has no root entry
+        select(1);
+        QMenu* contactMenu = main->Commands().action(QStringLiteral("N_ContactMove"))->menu();
+        QVERIFY(contactMenu);
+        // the item opens its submenu for a user with edit right
+        QVERIFY(main->Commands().action(QStringLiteral("N_ContactMove"))->isEnabled());
+        main->PM_EditPopup();
+        QVERIFY(!findEntry(contactMenu, QStringLiteral("根节点")));
+        selectRows({1, 0});
+        findEntry(contactMenu, QStringLiteral("A1"))->trigger();
+        QCOMPARE(listed(), QString());
+        QSqlQuery moved(QStringLiteral("Select count(*) from ContactManInfo Where GroupID = 2"), t->db());
+        QVERIFY(moved.next());
+        QCOMPARE(moved.value(0).toInt(), 2);
+    }
+
+    // The moved group becomes the first node, which the rebuild has selected already: the group query still
+    // stands on it after being opened again.
+    void movedGroupStaysTheCurrentGroup() {
+        t->group(1, "A", 0, 5);
+        t->group(2, "X", 1, 1);
+        t->group(3, "B", 0, 9);
+        showMain();
+        select(2);
+        main->PM_TreePopup();
+        findEntry(main->Commands().action(QStringLiteral("M_GroupMove"))->menu(), QStringLiteral("根节点"))->trigger();
+        QCOMPARE(dumpTree(tree()), QStringLiteral("X A B"));
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 2);
+        QCOMPARE(main->ADOQ_Group->fieldByName(QStringLiteral("GroupID"))->asInteger(), 2);
+    }
+
+    void droppingOntoTheTree() {
+        t->group(1, "A", 0, 1);
+        t->group(2, "A1", 1, 2);
+        t->group(3, "B", 0, 3);
+        t->contact(QStringLiteral("x"), 1);
+        t->contact(QStringLiteral("y"), 1);
+        showMain();
+        select(1);
+        QTreeWidgetItem* a = FindGroupNode(tree(), 1);
+        QTreeWidgetItem* a1 = FindGroupNode(tree(), 2);
+        QTreeWidgetItem* b = FindGroupNode(tree(), 3);
+
+        // contacts: from the contact grid with a data row selected
+        QVERIFY(!main->RowsDropAccepted(main->dxDBGrid1));
+        selectRows({1, 0});
+        QVERIFY(main->RowsDropAccepted(main->dxDBGrid1));
+        main->DropContacts(b);
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 3);
+        QCOMPARE(listed(), QStringLiteral("x y"));
+
+        // a grouping row first refuses the drop; handled from the last row, a grouping row ends it there
+        select(3);
+        main->dxDBGrid1->groupBy(main->dxDBGrid1->column(QStringLiteral("GroupName")));
+        QItemSelectionModel* selection = main->dxDBGrid1->view()->selectionModel();
+        selection->select(main->dxDBGrid1->gridModel()->index(0, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(!main->RowsDropAccepted(main->dxDBGrid1));
+        selection->select(main->dxDBGrid1->gridModel()->indexOfSourceRow(0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        main->DropContacts(a1);
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 3);
+        QCOMPARE(t->contacts(), QStringLiteral("x y"));
+        {
+            QSqlQuery inA1(QStringLiteral("Select Name from ContactManInfo Where GroupID = 2"), t->db());
+            QVERIFY(inA1.next());
+        }
+        main->dxDBGrid1->ungroup(main->dxDBGrid1->column(QStringLiteral("GroupName")));
+
+        // groups: refused over a descendant; dropped on a group it becomes its last child, SortNum kept
+        select(1);
+        QVERIFY(!main->GroupDropAccepted(a1));
+        QVERIFY(main->GroupDropAccepted(a));
+        QVERIFY(main->GroupDropAccepted(nullptr));
+        QVERIFY(main->GroupDropAccepted(b));
+        main->DropGroup(a, b);
+        QCOMPARE(t->groups(), QStringLiteral("1:A:3:1 2:A1:1:2 3:B:0:3"));
+        QCOMPARE(dumpTree(tree()), QStringLiteral("B(A(A1))"));
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 1);
+        // on itself or on empty space it becomes a root
+        main->DropGroup(a, a);
+        QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:A1:1:2 3:B:0:3"));
+        QCOMPARE(dumpTree(tree()), QStringLiteral("B A(A1)"));
+        main->DropGroup(a1, nullptr);
+        QCOMPARE(dumpTree(tree()), QStringLiteral("B A A1"));
+        main->LoadGroupTree();
+        QCOMPARE(dumpTree(tree()), QStringLiteral("A A1 B"));
+    }
+
+    void layoutFilesPerGroup_data() {
+        QTest::addColumn<int>("editRight");
+        QTest::newRow("edit right") << 1;
+        QTest::newRow("read only") << 0;
+    }
+    void layoutFilesPerGroup() {
+        QFETCH(int, editRight);
+        t->group(1, "A", 0, 1);
+        t->group(2, "B", 0, 2);
+        t->exec("insert into SysParam (ParamName, ParamValue) values ('SingleList', '1')");
+        CurEditRight = editRight;
+        showMain();
+        select(2);
+        select(1);
+        QCOMPARE(QFile::exists(CfgPath + QStringLiteral("List_1_Contact.Ini")), editRight == 1);
+        QCOMPARE(QFile::exists(CfgPath + QStringLiteral("List_2_Contact.Ini")), editRight == 1);
+    }
+
+    // While SingleList is on each group shows the layout it was left with; a group without a file of its own
+    // shows the main layout.
+    void layoutFollowsTheGroup() {
+        t->group(1, "A", 0, 1);
+        t->group(2, "B", 0, 2);
+        t->exec("insert into SysParam (ParamName, ParamValue) values ('SingleList', '1')");
+        showMain();
+        QVERIFY(main->dxDBGrid1->saveLayout(CfgPath + QStringLiteral("Contact.Ini")));
+        vm::GridColumn* address = main->dxDBGrid1->column(QStringLiteral("Address"));
+        address->setVisible(false);
+        select(2);
+        QVERIFY(main->dxDBGrid1->column(QStringLiteral("Address"))->isVisible());
+        select(1);
+        QVERIFY(!main->dxDBGrid1->column(QStringLiteral("Address"))->isVisible());
+        select(2);
+        QVERIFY(main->dxDBGrid1->column(QStringLiteral("Address"))->isVisible());
+    }
+
+    void severalHundredContacts() {
+        const QStringList families{QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("张"),
+                                   QStringLiteral("刘"), QStringLiteral("陈")};
+        const QStringList given{QStringLiteral("伟"), QStringLiteral("芳"), QStringLiteral("娜"),
+                                QStringLiteral("敏"), QStringLiteral("静"), QStringLiteral("强")};
+        t->group(1, "我的家人", 0, 1);
+        t->group(2, "我的同学", 0, 2);
+        t->group(3, "大学同学", 2, 3);
+        t->group(4, "高中同学", 2, 4);
+        t->group(5, "我的同事", 0, 5);
+        t->db().transaction();
+        for (int i = 0; i < 300; ++i) {
+            t->exec("Insert into ContactManInfo (Name, MobilePhone, BirthDay, Address, CorpName, GroupID) values "
+                    "(?, ?, ?, ?, ?, ?)",
+                    {families[i % 5] + given[(i / 5) % 6] + given[i % 6],
+                     QStringLiteral("1390000%1").arg(i, 4, 10, QLatin1Char('0')),
+                     QStringLiteral("19%1-%2-07").arg(60 + i % 40).arg(1 + i % 12, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("北京市海淀区%1号").arg(i), QStringLiteral("第%1公司").arg(i % 7), 1 + i % 5});
+        }
+        t->db().commit();
+        ini("Data", "SortIndex", QStringLiteral("1"));
+        showMain();
+        main->resize(1025, 661);
+        QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共60条记录"));
+        main->TVGroup->expandAll();
+        select(3);
+        QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共60条记录"));
+        const QString birth = main->ADOQ_Contact->fieldByName(QStringLiteral("PersonBirth2"))->asString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d-07$")).match(birth).hasMatch(), qPrintable(birth));
+        shoot(main, QStringLiteral("groups-main"));
+        main->TB_AllClick();
+        QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共300条记录"));
+        shoot(main, QStringLiteral("groups-all"));
+    }
+
+    void rightClickOnTheTree() {
+        t->group(1, "A", 0, 1);
+        t->group(2, "B", 0, 2);
+        showMain();
+        const QStringList nodeItems{"N_MoveUp", "N_MoveDown", "M_Rename", "M_GroupMove", "N_Delete", "N_ChildrenNode"};
+        auto enabled = [&](const QString& name) { return main->Commands().action(name)->isEnabled(); };
+        QSignalSpy opened(main->ADOQ_Contact, &vm::Dataset::afterOpen);
+
+        main->TVGroupMouseDown(tree()->visualItemRect(FindGroupNode(tree(), 2)).center());
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 2);
+        QVERIFY(main->PM_Tree->isVisible());
+        main->PM_Tree->hide();
+        for (const QString& name : nodeItems)
+            QVERIFY2(enabled(name), qPrintable(name));
+        // the selected node's list is loaded again
+        main->TVGroupMouseDown(tree()->visualItemRect(FindGroupNode(tree(), 2)).center());
+        main->PM_Tree->hide();
+        QCOMPARE(opened.count(), 2);
+
+        main->TVGroupMouseDown(QPoint(5, tree()->viewport()->height() - 5)); // empty space
+        main->PM_Tree->hide();
+        for (const QString& name : nodeItems)
+            QVERIFY2(!enabled(name), qPrintable(name));
+        QVERIFY(enabled(QStringLiteral("N_SameLevel")));
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 2);
+    }
+
+    // The list and the selected-rows query both number their rows and give the birthday's month and day.
+    void calculatedFieldsInListAndSelection() {
+        t->group(1, "A", 0, 1);
+        t->exec("Insert into ContactManInfo (Name, BirthDay, GroupID) values ('a', '1980-03-07', 1)");
+        t->exec("Insert into ContactManInfo (Name, BirthDay, GroupID) values ('b', NULL, 1)");
+        showMain();
+        auto calculated = [](vm::Dataset* dataset) {
+            QStringList rows;
+            for (dataset->first(); !dataset->eof(); dataset->next()) {
+                rows << dataset->fieldByName(QStringLiteral("RecID"))->asString() + QLatin1Char(':') +
+                            dataset->fieldByName(QStringLiteral("PersonBirth2"))->asString();
+            }
+            return rows.join(QLatin1Char(' '));
+        };
+        QCOMPARE(calculated(main->ADOQ_Contact), QStringLiteral("1:03-07 2:"));
+        main->ADOQ_Contact->append(); // a row being appended has no record number yet
+        QCOMPARE(main->ADOQ_Contact->fieldByName(QStringLiteral("RecID"))->asInteger(), 1);
+        main->ADOQ_Contact->cancel();
+
+        vm::Dataset* selection = main->ADOQ_Export;
+        selection->close();
+        selection->setSql(QStringLiteral("Select * from ContactManInfo Order By ContactManID Desc"));
+        selection->open();
+        QCOMPARE(calculated(selection), QStringLiteral("1: 2:03-07"));
+    }
+
+    // The grid's current row is the list's current row, whichever of the two moves.
+    void gridAndListShareTheCurrentRow() {
+        t->group(1, "A", 0, 1);
+        for (const char* name : {"a", "b", "c", "d", "e"}) {
+            t->contact(QString::fromLatin1(name), 1);
+        }
+        showMain();
+        TdxDBGrid* grid = main->dxDBGrid1;
+        vm::Dataset* list = main->ADOQ_Contact;
+        auto name = [list] { return list->fieldByName(QStringLiteral("Name"))->asString(); };
+        auto gridName = [grid] {
+            const int row = grid->currentSourceRow();
+            return row < 0 ? QString() : grid->gridModel()->displayText(row, 1);
+        };
+        // Shown order e d c b a: the third row shown is c, not the dataset's third row.
+        grid->column(QStringLiteral("Name"))->setSorted(vm::GridColumn::Sort::Down);
+        auto click = [grid](int shown, Qt::KeyboardModifiers modifiers = {}) {
+            const QModelIndex index = grid->gridModel()->indexOfSourceRow(grid->gridModel()->orderedRows()[shown], 1);
+            const QRect cell = grid->view()->visualRect(index);
+            QVERIFY(!cell.isEmpty());
+            QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, modifiers, cell.center());
+        };
+        click(2);
+        QCOMPARE(name(), QStringLiteral("c"));
+        QCOMPARE(gridName(), QStringLiteral("c"));
+
+        // Moved by code, after a reload too: the grid follows.
+        QVERIFY(list->locate(QStringLiteral("Name"), {QStringLiteral("e")}));
+        QCOMPARE(gridName(), QStringLiteral("e"));
+        main->SpeedButton1->click();
+        QVERIFY(list->locate(QStringLiteral("Name"), {QStringLiteral("b")}));
+        QCOMPARE(gridName(), QStringLiteral("b"));
+        QCOMPARE(name(), QStringLiteral("b"));
+
+        // Several rows picked with Ctrl: all stay selected, the list stands on the last one.
+        click(0);
+        click(3, Qt::ControlModifier);
+        click(1, Qt::ControlModifier);
+        QCOMPARE(name(), QStringLiteral("d"));
+        QCOMPARE(grid->selectedRows().size(), 3);
+        QStringList selected;
+        for (const QVariant& key : grid->selectedKeys()) {
+            selected << QString::number(key.toInt());
+        }
+        QCOMPARE(selected.join(QLatin1Char(' ')), QStringLiteral("5 2 4"));
+        shoot(main, QStringLiteral("main-grid-rows-picked"));
+    }
+
+    void everySecondRowIsShaded() {
+        showMain();
+        QList<QColor> painted;
+        for (int row = 0; row < 5; ++row) {
+            vm::DataGrid::CellPaint cell{row, false, row == 3, row, nullptr, Qt::white, Qt::black};
+            main->dxDBGrid1CustomDrawCell(cell);
+            painted << cell.background;
+        }
+        const QColor shade(0xEE, 0xEE, 0xEE);
+        QCOMPARE(painted, (QList<QColor>{Qt::white, shade, Qt::white, Qt::white, Qt::white}));
+    }
+};
+
+QTEST_MAIN(TestGroupWindow)
+#include "TestGroupWindow.moc"
