@@ -1,7 +1,7 @@
 #include "platform/calendar/MonthGrid.h"
 #include "platform/data/MemData.h"
-#include "tests/client/core/Screenshot.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/Screenshot.h"
 
 #include <QSignalSpy>
 #include <QTest>
