@@ -4,14 +4,12 @@
 #include "platform/os/LocalAddress.h"
 #include "platform/os/ProgramVersion.h"
 #include "platform/settings/IniFile.h"
+#include "server/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QLocale>
-#include <QScreen>
-#include <QWidget>
 
 namespace server {
 
@@ -68,12 +66,8 @@ QString GetLocalIPv4() {
 }
 
 QString BuildConnectionString() {
-    const QString section = QStringLiteral("DBConfig");
-    return BuildConnectionString(ReadIniString(section, QStringLiteral("Provider"), ProviderSqlServer),
-                                 ReadIniString(section, QStringLiteral("DBServer"), QString()),
-                                 ReadIniString(section, QStringLiteral("DBName"), QString()),
-                                 ReadIniString(section, QStringLiteral("UserName"), QString()),
-                                 ReadIniString(section, QStringLiteral("PassWord"), QString()));
+    return BuildConnectionString(Settings::DBProvider.text(), Settings::DBServer.text(), Settings::DBName.text(),
+                                 Settings::DBUserName.text(), Settings::DBPassWord.text());
 }
 
 QString BuildConnectionString(const QString& provider, const QString& server, const QString& database,
@@ -84,11 +78,6 @@ QString BuildConnectionString(const QString& provider, const QString& server, co
     return QStringLiteral("Provider=") + provider + QStringLiteral(";Password=\"") + quoted +
            QStringLiteral("\";Persist Security Info=True;User ID=") + user + QStringLiteral(";Initial Catalog=") +
            database + QStringLiteral(";Data Source=") + server;
-}
-
-void CentreOnDesktop(QWidget* window) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
 }
 
 void SetAutoStart(bool on) {

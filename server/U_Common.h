@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QWidget;
-
 // The server's program-wide values and common routines.
 namespace server {
 
@@ -38,9 +36,6 @@ QString GetLocalIPv4();
 QString BuildConnectionString();
 QString BuildConnectionString(const QString& provider, const QString& server, const QString& database,
                               const QString& user, const QString& password);
-
-// Puts a window in the middle of the desktop; its size must be final.
-void CentreOnDesktop(QWidget* window);
 
 // Enters or removes the program in the desktop's start-up list; failures change nothing and show nothing.
 void SetAutoStart(bool on);

@@ -2,6 +2,7 @@
 
 #include "platform/data/Connection.h"
 #include "platform/ui/Dialogs.h"
+#include "server/Settings.h"
 #include "server/U_Common.h"
 
 #include <QApplication>
@@ -17,10 +18,8 @@ namespace server {
 
 namespace {
 
-const QString Section = QStringLiteral("DBConfig");
-
-QLineEdit* configEdit(QWidget* parent, const QString& name, const QString& key) {
-    auto* edit = new QLineEdit(ReadIniString(Section, key, QString()), parent);
+QLineEdit* configEdit(QWidget* parent, const QString& name, const Setting& setting) {
+    auto* edit = new QLineEdit(setting.text(), parent);
     edit->setObjectName(name);
     edit->setMinimumWidth(220);
     return edit;
@@ -28,16 +27,12 @@ QLineEdit* configEdit(QWidget* parent, const QString& name, const QString& key) 
 
 } // namespace
 
-TFm_DBConfig::TFm_DBConfig(QWidget* parent) : QDialog(parent), ADOC(std::make_unique<vm::Connection>()) {
+TFm_DBConfig::TFm_DBConfig(QWidget* parent) : vm::FormDialog(parent), ADOC(std::make_unique<vm::Connection>()) {
     setObjectName(QStringLiteral("Fm_DBConfig"));
     setWindowTitle(QStringLiteral("数据库连接配置"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     createFields(layout);
     createButtons(layout);
-    adjustSize();
-    CentreOnDesktop(this);
 }
 
 TFm_DBConfig::~TFm_DBConfig() = default;
@@ -48,13 +43,12 @@ void TFm_DBConfig::createFields(QVBoxLayout* layout) {
     Cbx_Provider->setObjectName(QStringLiteral("Cbx_Provider"));
     Cbx_Provider->addItem(QStringLiteral("SQL Server"), ProviderSqlServer);
     Cbx_Provider->addItem(QStringLiteral("SQLite"), ProviderSqlite);
-    const bool sqlite = ReadIniString(Section, QStringLiteral("Provider"), ProviderSqlServer)
-                            .compare(ProviderSqlite, Qt::CaseInsensitive) == 0;
+    const bool sqlite = Settings::DBProvider.text().compare(ProviderSqlite, Qt::CaseInsensitive) == 0;
     Cbx_Provider->setCurrentIndex(sqlite ? 1 : 0);
-    EdtDBServer = configEdit(this, QStringLiteral("EdtDBServer"), QStringLiteral("DBServer"));
-    EdtDBName = configEdit(this, QStringLiteral("EdtDBName"), QStringLiteral("DBName"));
-    EdtUserName = configEdit(this, QStringLiteral("EdtUserName"), QStringLiteral("UserName"));
-    EdtPassWord = configEdit(this, QStringLiteral("EdtPassWord"), QStringLiteral("PassWord"));
+    EdtDBServer = configEdit(this, QStringLiteral("EdtDBServer"), Settings::DBServer);
+    EdtDBName = configEdit(this, QStringLiteral("EdtDBName"), Settings::DBName);
+    EdtUserName = configEdit(this, QStringLiteral("EdtUserName"), Settings::DBUserName);
+    EdtPassWord = configEdit(this, QStringLiteral("EdtPassWord"), Settings::DBPassWord);
     EdtPassWord->setEchoMode(QLineEdit::Password);
     form->addRow(QStringLiteral("数据库类型"), Cbx_Provider);
     form->addRow(QStringLiteral("服务器名"), EdtDBServer);
@@ -74,10 +68,10 @@ void TFm_DBConfig::createButtons(QVBoxLayout* layout) {
     auto* row = new QHBoxLayout;
     Btn_TestConn = new QPushButton(QStringLiteral("测试连接(&T)"), this);
     Btn_TestConn->setObjectName(QStringLiteral("Btn_TestConn"));
-    BtnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    vm::FormDialog::createButtons(QStringLiteral("确定(&O)"), QStringLiteral("取消(&C)"));
+    BtnOK = okButton();
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
-    BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    BtnCancel = cancelButton();
     BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
     row->addWidget(Btn_TestConn);
     row->addStretch();
@@ -85,8 +79,6 @@ void TFm_DBConfig::createButtons(QVBoxLayout* layout) {
     row->addWidget(BtnCancel);
     layout->addLayout(row);
     connect(Btn_TestConn, &QPushButton::clicked, this, &TFm_DBConfig::Btn_TestConnClick);
-    connect(BtnOK, &QPushButton::clicked, this, &TFm_DBConfig::BtnOKClick);
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFm_DBConfig::ProviderChange() {
@@ -121,13 +113,17 @@ void TFm_DBConfig::Btn_TestConnClick() {
     vm::Dialogs::information(this, ok ? QStringLiteral("测试连接成功!") : QStringLiteral("测试连接失败!"));
 }
 
+void TFm_DBConfig::accept() {
+    BtnOKClick();
+}
+
 void TFm_DBConfig::BtnOKClick() {
-    WriteIniString(Section, QStringLiteral("Provider"), provider());
-    WriteIniString(Section, QStringLiteral("DBServer"), EdtDBServer->text());
-    WriteIniString(Section, QStringLiteral("DBName"), EdtDBName->text());
-    WriteIniString(Section, QStringLiteral("UserName"), EdtUserName->text());
-    WriteIniString(Section, QStringLiteral("PassWord"), EdtPassWord->text());
-    accept();
+    Settings::DBProvider.write(provider());
+    Settings::DBServer.write(EdtDBServer->text());
+    Settings::DBName.write(EdtDBName->text());
+    Settings::DBUserName.write(EdtUserName->text());
+    Settings::DBPassWord.write(EdtPassWord->text());
+    vm::FormDialog::accept();
 }
 
 void ShowDBConfigDialog(QWidget* parent) {

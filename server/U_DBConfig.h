@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/ui/FormDialog.h"
+
 #include <memory>
 
 class QComboBox;
@@ -15,10 +16,10 @@ class Connection;
 namespace server {
 
 // The database the clients are sent to: engine, server (or SQLite file), database, login and password.
-class TFm_DBConfig : public QDialog {
+class TFm_DBConfig : public vm::FormDialog {
     Q_OBJECT
 public:
-    explicit TFm_DBConfig(QWidget* parent = nullptr);
+    explicit TFm_DBConfig(QWidget* parent);
     ~TFm_DBConfig() override;
 
     QComboBox* Cbx_Provider = nullptr;
@@ -34,6 +35,9 @@ public:
     // The connection string the four edits give.
     QString connectionString() const;
     bool isConnected() const;
+
+    // OK writes the four edits, unchecked and untested, then closes.
+    void accept() override;
 
 public Q_SLOTS:
     void Btn_TestConnClick();

@@ -2,7 +2,6 @@
 
 #include "platform/text/Gbk.h"
 #include "platform/ui/Dialogs.h"
-#include "server/U_Common.h"
 
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -12,16 +11,16 @@
 
 namespace server {
 
-TFm_Log::TFm_Log(QWidget* parent) : QDialog(parent) {
+TFm_Log::TFm_Log(QWidget* parent) : vm::FormDialog(parent) {
     setObjectName(QStringLiteral("Fm_Log"));
     setWindowTitle(QStringLiteral("系统日志"));
-    resize(598, 448);
+    setSizeable(true);
+    setClientSize(598, 448);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     createToolBar(layout);
     createMemo(layout);
-    CentreOnDesktop(this);
 }
 
 void TFm_Log::createToolBar(QVBoxLayout* layout) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/ui/FormDialog.h"
 
 class QAction;
 class QPlainTextEdit;
@@ -9,10 +9,10 @@ class QVBoxLayout;
 namespace server {
 
 // The request log window; it works on a copy of the log, only clearing reaches the main window's log.
-class TFm_Log : public QDialog {
+class TFm_Log : public vm::FormDialog {
     Q_OBJECT
 public:
-    explicit TFm_Log(QWidget* parent = nullptr);
+    explicit TFm_Log(QWidget* parent);
 
     QAction* TBAdd = nullptr;
     QAction* TBDelete = nullptr;

@@ -4,8 +4,10 @@
 #include "platform/os/Shell.h"
 #include "platform/text/Convert.h"
 #include "platform/text/DateFormats.h"
+#include "platform/ui/Centring.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Tray.h"
+#include "server/Settings.h"
 #include "server/U_Common.h"
 #include "server/U_DBConfig.h"
 #include "server/U_Log.h"
@@ -117,7 +119,7 @@ TFm_Main::TFm_Main(const QString& folder, QWidget* parent) : QMainWindow(parent)
     // The window keeps its size: 293 x 166 below the menu, or what the fonts of the desktop need.
     const QSize hint = sizeHint();
     setFixedSize(qMax(hint.width(), 293), qMax(hint.height(), 166 + menuBar()->sizeHint().height()));
-    CentreOnDesktop(this);
+    vm::centreOnDesktop(this);
 
     IdUDPServer1 = new QUdpSocket(this);
     IdUDPServer1->setObjectName(QStringLiteral("IdUDPServer1"));
@@ -282,7 +284,7 @@ void TFm_Main::FormCreate() {
 bool TFm_Main::BindListener() {
     IdUDPServer1->close();
     quint16 port = 0;
-    if (!toPort(ReadIniString(QStringLiteral("ServicePort"), QStringLiteral("Server"), QStringLiteral("5989")), port))
+    if (!toPort(Settings::ServerPort.text(), port))
         return false;
     // Not shared: a port another program holds is a conflict, not a second listener.
     return IdUDPServer1->bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress);
@@ -334,8 +336,7 @@ void TFm_Main::HandleDatagram(const QByteArray& datagram, const QHostAddress& se
     if (request.Payload != QLatin1String("GetConn"))
         return;
     quint16 clientPort = 0;
-    if (!toPort(ReadIniString(QStringLiteral("ServicePort"), QStringLiteral("Client"), QStringLiteral("5988")),
-                clientPort))
+    if (!toPort(Settings::ClientPort.text(), clientPort))
         return;
     const TConnPacket reply{request.ClientIP, FServiceState == Started ? BuildConnectionString() : QStringLiteral("0")};
     if (IdUDPServer1->writeDatagram(reply.payloadBytes(), sender, senderPort) < 0)
@@ -367,8 +368,7 @@ void TFm_Main::N12Click() {
 
 void TFm_Main::Cbx_AutoStartClick() {
     const bool on = Cbx_AutoStart->isChecked();
-    WriteIniString(QStringLiteral("System"), QStringLiteral("AutoStart"),
-                   on ? QStringLiteral("1") : QStringLiteral("0"));
+    Settings::AutoStart.writeBool(on);
     SetAutoStart(on);
 }
 
@@ -376,8 +376,7 @@ void TFm_Main::FormShow() {
     if (Edt_Server->text().isEmpty())
         Edt_Server->setText(GetLocalIPv4());
     try {
-        Cbx_AutoStart->setChecked(
-            vm::toBool(ReadIniString(QStringLiteral("System"), QStringLiteral("AutoStart"), QStringLiteral("1"))));
+        Cbx_AutoStart->setChecked(Settings::AutoStart.toBool());
     } catch (const vm::ConvertError& error) {
         vm::Dialogs::error(this, error.message());
         return;

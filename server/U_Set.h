@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/ui/FormDialog.h"
 
 class QLineEdit;
 class QPushButton;
@@ -9,15 +9,18 @@ class QVBoxLayout;
 namespace server {
 
 // The port dialog: the listener's port and the port the record answer goes to.
-class TFm_Set : public QDialog {
+class TFm_Set : public vm::FormDialog {
     Q_OBJECT
 public:
-    explicit TFm_Set(QWidget* parent = nullptr);
+    explicit TFm_Set(QWidget* parent);
 
     QLineEdit* EdtServerPort = nullptr;
     QLineEdit* EdtClientPort = nullptr;
     QPushButton* BtnOK = nullptr;
     QPushButton* BtnCancel = nullptr;
+
+    // OK writes both ports, unchecked (an empty edit stores an empty value), then closes.
+    void accept() override;
 
 public Q_SLOTS:
     void BtnOKClick();

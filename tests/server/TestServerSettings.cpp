@@ -4,11 +4,13 @@
 
 #include "platform/os/ProgramVersion.h"
 #include "platform/text/Gbk.h"
+#include "server/Settings.h"
 #include "server/U_DBConfig.h"
 #include "server/U_Log.h"
 #include "server/U_Set.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFormLayout>
@@ -66,8 +68,70 @@ QStringList shownTexts(QDialog& dialog) {
 
 class TestServerSettings : public QObject {
     Q_OBJECT
+    // Every dialog stands on a parent window.
+    QWidget owner;
+
 private Q_SLOTS:
     void init() { vm::Dialogs::setScripted(true); }
+
+    // Every key of the settings file with the value the server used before the table, read from an empty file.
+    void settingsTableDefaults_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("defaultValue");
+        QTest::newRow("server port") << "ServicePort"
+                                     << "Server"
+                                     << "5989";
+        QTest::newRow("client port") << "ServicePort"
+                                     << "Client"
+                                     << "5988";
+        QTest::newRow("provider") << "DBConfig"
+                                  << "Provider"
+                                  << "SQLOLEDB.1";
+        QTest::newRow("database server") << "DBConfig"
+                                         << "DBServer"
+                                         << "";
+        QTest::newRow("database") << "DBConfig"
+                                  << "DBName"
+                                  << "";
+        QTest::newRow("login") << "DBConfig"
+                               << "UserName"
+                               << "";
+        QTest::newRow("password") << "DBConfig"
+                                  << "PassWord"
+                                  << "";
+        QTest::newRow("auto-start") << "System"
+                                    << "AutoStart"
+                                    << "1";
+        QTest::newRow("update service") << "System"
+                                        << "UpdateServiceURL"
+                                        << "http://www.velmora.example/webserver/onlineupdate.asmx";
+    }
+    void settingsTableDefaults() {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, defaultValue);
+        QTemporaryDir dir;
+        server::SetAppPath(dir.path());
+        const server::Setting* found = nullptr;
+        for (const server::Setting* setting : server::Settings::All) {
+            if (setting->sectionName() == section && setting->keyName() == key) {
+                QVERIFY2(!found, "each key once in the table");
+                found = setting;
+            }
+        }
+        QVERIFY2(found, "the key is in the table");
+        QCOMPARE(found->text(), defaultValue);
+        QVERIFY(!QFile::exists(server::IniPath));
+        // read anew each time: a value written behind the table's back is seen at once
+        vm::IniFile(server::IniPath).writeString(section, key, QStringLiteral("7"));
+        QCOMPARE(found->text(), QStringLiteral("7"));
+        found->writeBool(false);
+        QCOMPARE(vm::IniFile(server::IniPath).readString(section, key, QString()), QStringLiteral("0"));
+    }
+
+    // The rows above cover the whole table.
+    void settingsTableHasNoOtherKeys() { QCOMPARE(int(std::size(server::Settings::All)), 9); }
 
     void dialogTexts_data() {
         QTest::addColumn<QString>("dialog");
@@ -93,12 +157,18 @@ private Q_SLOTS:
         ServerFixture fx;
         std::unique_ptr<QDialog> window;
         if (dialog == QLatin1String("database"))
-            window = std::make_unique<server::TFm_DBConfig>();
+            window = std::make_unique<server::TFm_DBConfig>(&owner);
         else if (dialog == QLatin1String("ports"))
-            window = std::make_unique<server::TFm_Set>();
+            window = std::make_unique<server::TFm_Set>(&owner);
         else
-            window = std::make_unique<server::TFm_Log>();
+            window = std::make_unique<server::TFm_Log>(&owner);
         QCOMPARE(shownTexts(*window), expected);
+        // a picture for a person to look at, when VM_SCREENSHOTS names a folder
+        const QString folder = qEnvironmentVariable("VM_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            window->show();
+            window->grab().save(QDir(folder).filePath(window->objectName() + QStringLiteral(".png")));
+        }
     }
 
     // Each window opens in the middle of the desktop, also over a main window elsewhere.
@@ -170,7 +240,7 @@ private Q_SLOTS:
                 fx.write("DBConfig", keys[i], settings[i]);
         }
         QCOMPARE(server::BuildConnectionString(), expected);
-        server::TFm_DBConfig dialog;
+        server::TFm_DBConfig dialog(&owner);
         QCOMPARE(dialog.connectionString(), expected);
     }
 
@@ -222,7 +292,7 @@ private Q_SLOTS:
         fx.write("DBConfig", "DBServer", "/srv/a.db");
         fx.write("DBConfig", "PassWord", "x");
         {
-            server::TFm_DBConfig dialog;
+            server::TFm_DBConfig dialog(&owner);
             QCOMPARE(dialog.Cbx_Provider->currentText(), QStringLiteral("SQLite"));
             QCOMPARE(dialog.EdtDBServer->text(), QStringLiteral("/srv/a.db"));
             QCOMPARE(dialog.EdtPassWord->text(), QStringLiteral("x"));
@@ -233,7 +303,7 @@ private Q_SLOTS:
         QCOMPARE(fx.read("DBConfig", "DBServer"), QStringLiteral("/srv/a.db"));
         {
             // stored untested, although the server does not exist
-            server::TFm_DBConfig dialog;
+            server::TFm_DBConfig dialog(&owner);
             fillDatabaseDialog(dialog, 0, "db01", "Addr", "sa", "new");
             dialog.BtnOK->click();
         }
@@ -258,7 +328,7 @@ private Q_SLOTS:
         ServerFixture fx;
         vm::test::AppFixture database;
         QVERIFY2(database.isValid(), qPrintable(database.error()));
-        server::TFm_DBConfig dialog;
+        server::TFm_DBConfig dialog(&owner);
         if (target == QLatin1String("closed")) {
             QTcpServer probe;
             QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
@@ -300,7 +370,7 @@ private Q_SLOTS:
         QFETCH(QString, client);
         QTemporaryDir dir;
         server::SetAppPath(dir.path());
-        server::TFm_Set dialog;
+        server::TFm_Set dialog(&owner);
         QCOMPARE(dialog.EdtServerPort->text(), QStringLiteral("5989"));
         QCOMPARE(dialog.EdtClientPort->text(), QStringLiteral("5988"));
         QCOMPARE(dialog.EdtServerPort->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
