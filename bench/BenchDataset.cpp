@@ -5,6 +5,7 @@
 #include "platform/data/Dataset.h"
 #include "platform/data/DatasetModel.h"
 #include "tests/support/AppFixture.h"
+#include "tools/SampleData.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,19 +16,6 @@
 namespace {
 
 constexpr int Rows = 100000;
-
-const char* const Fill = R"(
-with recursive n(x) as (select 0 union all select x + 1 from n where x < %1)
-insert into ContactManInfo (Name, Sex, MobilePhone, CorpPhone, PersonPhone, Address, ZipCode, CorpName, EMail,
-    BirthDay, GroupID, PY, AddTime, UpdateTime, Remark2, CustomField1, CustomField2, OICQ)
-select substr('王李张刘陈杨赵黄', x % 8 + 1, 1) || substr('伟芳娜敏静丽强磊', x / 8 % 8 + 1, 1)
-         || substr('伟芳娜敏静丽强磊', x / 64 % 8 + 1, 1),
-       x % 2 + 1, printf('138%08d', x), printf('010-6%07d', x), printf('010-8%07d', x),
-       printf('北京市海淀区中关村大街%d号', x % 500), '100080', printf('第%d有限公司', x % 300),
-       printf('user%d@example.com', x), printf('19%02d-%02d-%02d 00:00:00', 50 + x % 50, 1 + x % 12, 1 + x % 28),
-       1 + x % 10, 'WZW', '2024-01-02', '2024-02-03', printf('备注%d', x), printf('字段%d', x), 'c2', printf('%d', 10000 + x)
-from n;
-)";
 
 double sqliteShellMs(const QString& db, const QString& sql) {
     QProcess shell;
@@ -58,8 +46,9 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     vm::test::AppFixture fx;
-    if (!fx.isValid() || !fx.exec(QString::fromUtf8(Fill).arg(Rows - 1))) {
-        out << "cannot make the database: " << fx.error() << "\n";
+    QString error = fx.error();
+    if (!fx.isValid() || !tools::addSampleData(fx.database(), Rows, &error)) {
+        out << "cannot make the database: " << error << "\n";
         return 1;
     }
     client::TDM_Main dm;

@@ -2,45 +2,39 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridView.h"
+#include "tests/support/AppFixture.h"
+#include "tools/SampleData.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 namespace {
 
-const char* const Surnames[] = {"张", "李", "王", "赵", "刘", "陈", "杨", "黄", "周", "吴", "徐", "孙", "马", "朱"};
-const char* const Given[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳", "杰", "涛"};
-
 class Table : public QAbstractTableModel {
 public:
+    // The sample directory's contacts: key, name, mobile, company and group.
     explicit Table(int rows) {
-        for (int r = 0; r < rows; ++r) {
-            m_name.append(QString::fromUtf8(Surnames[(r * 7) % 14]) + QString::fromUtf8(Given[(r * 13) % 14]) +
-                          QString::fromUtf8(Given[(r / 14) % 14]));
-            m_corp.append(QStringLiteral("单位%1").arg((r * 31) % 1000));
-            m_phone.append(QStringLiteral("138%1").arg(r, 8, 10, QLatin1Char('0')));
+        vm::test::AppFixture fixture;
+        QString error = fixture.error();
+        if (!fixture.isValid() || !tools::addSampleData(fixture.database(), rows, &error))
+            qFatal("%s", qPrintable(error));
+        QSqlQuery q(QStringLiteral("Select ContactManID, Name, MobilePhone, CorpName, GroupID from ContactManInfo "
+                                   "Order By ContactManID"),
+                    fixture.database());
+        while (q.next()) {
+            m_rows.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)});
         }
     }
-    int rowCount(const QModelIndex& = {}) const override { return int(m_name.size()); }
+    int rowCount(const QModelIndex& = {}) const override { return int(m_rows.size()); }
     int columnCount(const QModelIndex& = {}) const override { return 5; }
     QVariant data(const QModelIndex& i, int role) const override {
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
-        switch (i.column()) {
-        case 0:
-            return i.row() + 1;
-        case 1:
-            return m_name[i.row()];
-        case 2:
-            return m_phone[i.row()];
-        case 3:
-            return m_corp[i.row()];
-        default:
-            return i.row() % 17;
-        }
+        return m_rows[i.row()][i.column()];
     }
     QVariant headerData(int s, Qt::Orientation o, int role) const override {
         static const char* const names[] = {"ContactManID", "Name", "MobilePhone", "CorpName", "GroupID"};
@@ -50,7 +44,7 @@ public:
     }
 
 private:
-    QStringList m_name, m_corp, m_phone;
+    QList<QVariantList> m_rows;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/data/DatasetModel.h"
 #include "platform/grid/DataGrid.h"
 #include "tests/support/AppFixture.h"
+#include "tools/SampleData.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,49 +17,16 @@
 
 namespace {
 
-constexpr int Groups = 10;
 constexpr int PerGroup = 10000;
+const int Groups = int(tools::sampleGroups().size());
 
-void fill(QSqlDatabase db) {
-    const QStringList family{QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("张"), QStringLiteral("刘"),
-                             QStringLiteral("陈"), QStringLiteral("杨"), QStringLiteral("赵"), QStringLiteral("黄")};
-    const QStringList given{QStringLiteral("伟"), QStringLiteral("芳"), QStringLiteral("娜"), QStringLiteral("敏"),
-                            QStringLiteral("静"), QStringLiteral("丽"), QStringLiteral("强"), QStringLiteral("磊")};
-    db.transaction();
-    QSqlQuery group(db);
-    group.prepare(
-        QStringLiteral("Insert into ContactGroup (GroupID, GroupName, ParentGroupID, SortNum) values (?, ?, 0, ?)"));
-    for (int g = 1; g <= Groups; ++g) {
-        group.addBindValue(g);
-        group.addBindValue(QStringLiteral("分组%1").arg(g));
-        group.addBindValue(g);
-        group.exec();
-    }
-    QSqlQuery contact(db);
-    contact.prepare(QStringLiteral(
-        "Insert into ContactManInfo (Name, Sex, MobilePhone, CorpPhone, Address, ZipCode, CorpName, EMail, BirthDay, "
-        "GroupID, PY, AddTime, UpdateTime, CustomField1) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (int i = 0; i < Groups * PerGroup; ++i) {
-        contact.addBindValue(family[i % 8] + given[(i / 8) % 8] + given[(i / 64) % 8]);
-        contact.addBindValue(i % 2);
-        contact.addBindValue(QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0')));
-        contact.addBindValue(QStringLiteral("010-6%1").arg(i % 10000000, 7, 10, QLatin1Char('0')));
-        contact.addBindValue(QStringLiteral("北京市海淀区中关村大街%1号").arg(i % 500));
-        contact.addBindValue(QStringLiteral("100080"));
-        contact.addBindValue(QStringLiteral("第%1有限公司").arg(i % 300));
-        contact.addBindValue(QStringLiteral("user%1@example.com").arg(i));
-        contact.addBindValue(QStringLiteral("19%1-%2-%3")
-                                 .arg(50 + i % 50)
-                                 .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
-                                 .arg(1 + i % 28, 2, 10, QLatin1Char('0')));
-        contact.addBindValue(1 + i % Groups);
-        contact.addBindValue(QStringLiteral("WZW"));
-        contact.addBindValue(QStringLiteral("2026-01-01"));
-        contact.addBindValue(QStringLiteral("2026-01-02"));
-        contact.addBindValue(QStringLiteral("自定义%1").arg(i % 100));
-        contact.exec();
-    }
-    db.commit();
+// The sample's group keys, in the order they were added.
+QList<int> groupIds(QSqlDatabase db) {
+    QList<int> ids;
+    QSqlQuery q(QStringLiteral("Select GroupID from ContactGroup Order By SortNum"), db);
+    while (q.next())
+        ids << q.value(0).toInt();
+    return ids;
 }
 
 // The list as the main window holds it: a dataset on the connection shown in a grid with the usual columns.
@@ -116,7 +84,10 @@ int main(int argc, char** argv) {
         qFatal("%s", qPrintable(fixture.error()));
     }
     QSqlDatabase db = fixture.database();
-    fill(db);
+    QString error;
+    if (!tools::addSampleData(db, Groups * PerGroup, &error))
+        qFatal("%s", qPrintable(error));
+    const QList<int> groups = groupIds(db);
     ContactList list(fixture.connectionString());
     out << "contacts: " << Groups * PerGroup << " in " << Groups << " groups\n";
     out << "what                                  rows      ours ms   sqlite3 ms\n";
@@ -126,7 +97,7 @@ int main(int argc, char** argv) {
         double total = 0;
         double shellTotal = 0;
         qint64 rows = 0;
-        for (int g = 1; g <= Groups; ++g) {
+        for (int g : groups) {
             const QString sql = client::GroupContactsStatement(g, false, QString(), sortIndex);
             QElapsedTimer timer;
             timer.start();

@@ -175,35 +175,11 @@ QString FormatFileSize(const QString& filePath, bool bytesOnly) {
 }
 
 QByteArray GetPinyinInitials(const QByteArray& gbkText) {
-    static const QByteArray yan = vm::toGbk(QStringLiteral("闫"));
-    QByteArray result;
-    int pos = 0;
-    while (pos < gbkText.size()) {
-        const quint8 lead = quint8(gbkText[pos]);
-        if (pos + 1 < gbkText.size() && lead >= 160 && quint8(gbkText[pos + 1]) >= 160) {
-            // 闫 is a level-two character, outside every range, yet a common surname.
-            if (gbkText.mid(pos, 2) == yan) {
-                result += 'Y';
-            } else {
-                const int q = (lead - 160) * 100 + (quint8(gbkText[pos + 1]) - 160);
-                for (const PinyinRange& range : PinyinRanges) {
-                    if (q >= range.from && q <= range.to) {
-                        result += range.letter;
-                        break;
-                    }
-                }
-            }
-            pos += 2;
-        } else {
-            result += gbkText[pos];
-            ++pos;
-        }
-    }
-    return result;
+    return vm::pinyinInitials(gbkText);
 }
 
 QString GetPinyinInitials(const QString& text) {
-    return vm::fromGbk(GetPinyinInitials(vm::toGbk(text)));
+    return vm::pinyinInitials(text);
 }
 
 int UnzipAll(vm::UnZip& unzip, const QString& zipName, const QString& destDir, QWidget* parent) {
