@@ -3,6 +3,7 @@
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
 #include "client/main/MainCommands.h"
+#include "platform/os/Clock.h"
 #include "platform/os/Shell.h"
 #include "platform/text/Convert.h"
 #include "platform/text/DateFormats.h"
@@ -68,8 +69,7 @@ void TFm_Main::ActivateTrayIcon() {
 }
 
 void TFm_Main::ShowLoginTime() {
-    StatusBar1Panel0->setText(QStringLiteral("登录时间：") +
-                              vm::DateFormats::formatDateTime(QDateTime::currentDateTime()));
+    StatusBar1Panel0->setText(QStringLiteral("登录时间：") + vm::DateFormats::formatDateTime(vm::Clock::now()));
 }
 
 void TFm_Main::ApplyEditMouseHandlers(bool canEdit) {

@@ -12,12 +12,12 @@
 #include "platform/os/Shell.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/settings/IniFile.h"
-#include "platform/text/DateFormats.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Tray.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/FixedClock.h"
 
 #include <QAction>
 #include <QApplication>
@@ -122,6 +122,7 @@ private Q_SLOTS:
     void signsInAndRuns() {
         writeIni(QStringLiteral("System"), QStringLiteral("ProgramName"), QStringLiteral("本公司通讯录"));
         FakeConnServer server(serverPort, clientPort, {true, vm::toGbk(fx->connectionString()), true, {}});
+        const vm::test::FixedClock clock(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 6)));
         Driver driver;
         QString caption;
         QString loginTime;
@@ -153,8 +154,7 @@ private Q_SLOTS:
         QCOMPARE(trayHint, QStringLiteral("本公司通讯录"));
         QVERIFY(trayOn);
         QVERIFY(sexOpen);
-        QVERIFY2(loginTime.startsWith(QStringLiteral("登录时间：")), qPrintable(loginTime));
-        QVERIFY(vm::DateFormats::parseDateTime(loginTime.mid(5)).isValid());
+        QCOMPARE(loginTime, QStringLiteral("登录时间：2026-03-04 09:05:06"));
         QVERIFY(vm::Dialogs::shown().isEmpty());
         QVERIFY(QFileInfo(fx->appPath() + QStringLiteral("Cfg")).isDir());
         QVERIFY(QFileInfo(fx->appPath() + QStringLiteral("Update.exe")).isExecutable());
