@@ -78,6 +78,8 @@ QPlainTextEdit* BlueMemo(const QString& text, QWidget* parent) {
     memo->setFrameShape(QFrame::NoFrame);
     memo->setStyleSheet(QStringLiteral("QPlainTextEdit { color: blue; background: transparent; }"));
     memo->viewport()->setAutoFillBackground(false);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return memo;
 }
 
@@ -178,7 +180,7 @@ void TFm_OnlineUpdate::createFileList() {
 void TFm_OnlineUpdate::createPicture(QHBoxLayout* row) {
     Img_Down = new QLabel(this);
     Img_Down->setObjectName(QStringLiteral("Img_Down"));
-    Img_Down->setPixmap(DownloadPicture(120, 300));
+    Img_Down->setPixmap(DownloadPicture(110, 300));
     Img_Down->setAlignment(Qt::AlignTop);
     row->addWidget(Img_Down);
 }
@@ -210,10 +212,10 @@ void TFm_OnlineUpdate::createStep2() {
 
     dxDBGrid1 = new TdxDBGrid(Step2);
     dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
-    dxDBGrid1->addColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 40);
-    dxDBGrid1->addColumn(QStringLiteral("FileName"), QStringLiteral("文件名"), 100);
-    dxDBGrid1->addColumn(QStringLiteral("Description"), QStringLiteral("描述"), 130);
-    dxDBGrid1->addColumn(QStringLiteral("UpdateDate"), QStringLiteral("更新时间"), 80);
+    dxDBGrid1->addColumn(QStringLiteral("RecID"), QStringLiteral("序号"), 36);
+    dxDBGrid1->addColumn(QStringLiteral("FileName"), QStringLiteral("文件名"), 90);
+    dxDBGrid1->addColumn(QStringLiteral("Description"), QStringLiteral("描述"), 100);
+    dxDBGrid1->addColumn(QStringLiteral("UpdateDate"), QStringLiteral("更新时间"), 76);
     dxDBGrid1->addColumn(QStringLiteral("UpdateName"), QStringLiteral("是否更新"), 60);
     for (const char* hidden : {"DownAddress", "Status", "IsUpdate"})
         dxDBGrid1->addColumn(QString::fromLatin1(hidden))->setVisible(false);
@@ -341,7 +343,7 @@ bool TFm_OnlineUpdate::FetchUpdateList() {
     dxMFileList->close();
     dxMFileList->open();
     dxMFileList->disableControls();
-    const auto release = qScopeGuard([this] { dxMFileList->enableControls(); });
+    auto release = qScopeGuard([this] { dxMFileList->enableControls(); });
     for (const ListedFile& file : files) {
         dxMFileList->append();
         dxMFileList->fieldByName(QStringLiteral("FileName"))->setValue(file.fileName);
@@ -356,6 +358,8 @@ bool TFm_OnlineUpdate::FetchUpdateList() {
         dxMFileList->fieldByName(QStringLiteral("IsUpdate"))->setValue(isUpdate);
         dxMFileList->post();
     }
+    release.dismiss();
+    dxMFileList->enableControls();
     dxMFileList->first();
     return true;
 }

@@ -139,7 +139,7 @@ SoapClient::Result SoapClient::call(const QString& operation, const Parameters& 
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
 
-    const QByteArray body = reply->readAll();
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
     const QString errorString = reply->errorString();
