@@ -1,5 +1,6 @@
 #include "client/core/U_Common.h"
 
+#include "client/core/Settings.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/os/LocalAddress.h"
 #include "platform/os/ProgramVersion.h"
@@ -40,9 +41,10 @@ QString CurUserName;
 int StyleIndex = 0;
 bool MainShown = false;
 
-QString ProductTitle = QStringLiteral("Velmora通讯录SQL网络版");
+// The built-in title and address are the defaults of their settings.
+QString ProductTitle = Settings::ProgramName.defaultText();
 bool FirstRun = false;
-QString UpdateServiceURL = QStringLiteral("http://www.velmora.example/webserver/onlineupdate.asmx");
+QString UpdateServiceURL = Settings::UpdateServiceURL.defaultText();
 
 namespace {
 
@@ -211,9 +213,8 @@ bool BrowseForFolder(QWidget* owner, const QString& title, const QString& rootFo
 
 void ApplyFontSize(QWidget* window) {
     int size = 9;
-    if (ReadIniString(QStringLiteral("System"), QStringLiteral("FontSizeStyle"), QStringLiteral("2")) ==
-        QLatin1String("1"))
-        size = vm::toInt(ReadIniString(QStringLiteral("System"), QStringLiteral("FontSize"), QStringLiteral("9")));
+    if (Settings::FontSizeStyle.text() == QLatin1String("1"))
+        size = Settings::FontSize.toInt();
     // Qt refuses sizes below 1 with a warning; such a value leaves the font as it is.
     if (size < 1)
         return;
@@ -231,11 +232,11 @@ bool GetLocalIPv4(QString& address) {
 }
 
 QString GetServerIP() {
-    return ReadIniString(QStringLiteral("System"), QStringLiteral("ServerIP"), QString());
+    return Settings::ServerIP.text();
 }
 
 QString GetUpdateServiceURL() {
-    return ReadIniString(QStringLiteral("System"), QStringLiteral("UpdateServiceURL"), UpdateServiceURL);
+    return Settings::UpdateServiceURL.text(UpdateServiceURL);
 }
 
 void ApplyGridColors(vm::DataGrid* grid) {

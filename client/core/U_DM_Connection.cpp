@@ -3,6 +3,7 @@
 
 #include "client/core/U_DM.h"
 
+#include "client/core/Settings.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_ServerSet.h"
 #include "platform/data/Connection.h"
@@ -28,8 +29,8 @@ struct ExchangeError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-quint16 portSetting(const QString& key, const QString& defaultValue) {
-    const int port = vm::toInt(ReadIniString(QStringLiteral("ServicePort"), key, defaultValue));
+quint16 portSetting(const Setting& setting) {
+    const int port = setting.toInt();
     if (port < 0 || port > 65535)
         throw ExchangeError("port out of range");
     return static_cast<quint16>(port);
@@ -60,7 +61,7 @@ QString TDM_Main::RequestConnectionString() {
         connect(IdUDPServer1, &QUdpSocket::readyRead, this, &TDM_Main::IdUDPServer1UDPRead);
     }
     if (IdUDPServer1->state() != QAbstractSocket::BoundState) {
-        const quint16 port = portSetting(QStringLiteral("Client"), QStringLiteral("5988"));
+        const quint16 port = portSetting(Settings::ClientPort);
         if (!IdUDPServer1->bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress))
             throw ExchangeError("listener port cannot be bound");
     }
@@ -68,7 +69,7 @@ QString TDM_Main::RequestConnectionString() {
     m_recordArrived = false;
 
     const QString host = GetServerIP();
-    const quint16 serverPort = portSetting(QStringLiteral("Server"), QStringLiteral("5989"));
+    const quint16 serverPort = portSetting(Settings::ServerPort);
     delete CUDP;
     CUDP = new QUdpSocket(this);
     CUDP->setObjectName(QStringLiteral("CUDP"));

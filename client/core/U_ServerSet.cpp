@@ -1,5 +1,6 @@
 #include "client/core/U_ServerSet.h"
 
+#include "client/core/Settings.h"
 #include "client/core/U_Common.h"
 #include "platform/ui/DigitsOnlyFilter.h"
 
@@ -78,17 +79,15 @@ void TFm_ServerSet::buildButtons() {
 
 void TFm_ServerSet::FormCreate() {
     Edt_Server->setText(GetServerIP());
-    EdtServerPort->setText(
-        ReadIniString(QStringLiteral("ServicePort"), QStringLiteral("Server"), QStringLiteral("5989")));
-    EdtClientPort->setText(
-        ReadIniString(QStringLiteral("ServicePort"), QStringLiteral("Client"), QStringLiteral("5988")));
+    EdtServerPort->setText(Settings::ServerPort.text());
+    EdtClientPort->setText(Settings::ClientPort.text());
 }
 
 // Written unchecked: the next connection attempt tells whether the values work.
 void TFm_ServerSet::Btn_OkClick() {
-    WriteIniString(QStringLiteral("System"), QStringLiteral("ServerIP"), Edt_Server->text());
-    WriteIniString(QStringLiteral("ServicePort"), QStringLiteral("Server"), EdtServerPort->text());
-    WriteIniString(QStringLiteral("ServicePort"), QStringLiteral("Client"), EdtClientPort->text());
+    Settings::ServerIP.write(Edt_Server->text());
+    Settings::ServerPort.write(EdtServerPort->text());
+    Settings::ClientPort.write(EdtClientPort->text());
     accept();
 }
 

@@ -1,5 +1,6 @@
 #include "client/main/U_Main.h"
 
+#include "client/core/Settings.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
 #include "client/core/U_Login.h"
@@ -29,14 +30,6 @@ const QStringList TFm_Main::EditRightComponents = {
     QStringLiteral("TB_Import"),       QStringLiteral("N_EditPY"),
 };
 
-namespace {
-
-QString sys(const char* key, const char* defaultValue) {
-    return ReadIniString(QStringLiteral("System"), QString::fromLatin1(key), QString::fromUtf8(defaultValue));
-}
-
-} // namespace
-
 TFm_Main::TFm_Main(const QString& appPath, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Fm_Main"));
     CreateComponents();
@@ -52,16 +45,16 @@ TFm_Main::~TFm_Main() {
 void TFm_Main::FormCreate(const QString& appPath) {
     AppPath = appPath.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : appPath;
     IniPath = AppPath + QStringLiteral("VmAddress.ini");
-    ProductTitle = ReadIniString(QStringLiteral("System"), QStringLiteral("ProgramName"), ProductTitle);
+    ProductTitle = Settings::ProgramName.text(ProductTitle);
     ApplyTrayHint();
-    StyleIndex = vm::toInt(sys("SkinIndex", "1"));
+    StyleIndex = Settings::SkinIndex.toInt();
     ApplyStyle(StyleIndex);
     SetDateTimeFormats();
     // A missing updater only matters for an online update; start-up goes on.
     const UpdaterWriteResult updater = ExtractUpdater(AppPath);
     if (!updater.ok)
         vm::Dialogs::error(this, updater.error);
-    if (vm::toBool(sys("MaxStart", "1")))
+    if (Settings::MaxStart.toBool())
         setWindowState(windowState() | Qt::WindowMaximized);
     MainShown = false;
     if (!QFileInfo::exists(IniPath))
@@ -118,7 +111,7 @@ void TFm_Main::showEvent(QShowEvent* event) {
 void TFm_Main::FormShow() {
     MainShown = true;
     setWindowTitle(ProductTitle);
-    if (vm::toBool(sys("TrayOn", "1")))
+    if (Settings::TrayOn.toBool())
         ActivateTrayIcon();
     if (!DM_Main || !DM_Main->IsDatabaseConnected()) {
         m_endRequested = true;
@@ -135,8 +128,7 @@ void TFm_Main::FormShow() {
     ShowLoginTime();
     ApplyGroupCaptions();
     StartReminderTimer();
-    ApplyDetailState(
-        vm::toInt(ReadIniString(QStringLiteral("Style"), QStringLiteral("DetailState"), QStringLiteral("1"))));
+    ApplyDetailState(Settings::DetailState.toInt());
     ApplyCustomTabVisibility();
 }
 
@@ -148,7 +140,7 @@ void TFm_Main::closeEvent(QCloseEvent* event) {
 }
 
 bool TFm_Main::FormCloseQuery() {
-    if (!m_endRequested && vm::toBool(sys("ExitTip", "0"))) {
+    if (!m_endRequested && Settings::ExitTip.toBool()) {
         const auto answer =
             vm::Dialogs::message(this, vm::Dialogs::Kind::Information, QString(),
                                  QStringLiteral("您确认退出当前系统吗"), QMessageBox::Yes | QMessageBox::No);

@@ -1,5 +1,6 @@
 // The contact list of the main window: loading the selected group, show all, the record count, the row colours
 // and the per-group layout files.
+#include "client/core/Settings.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
 #include "client/main/CommandErrors.h"
@@ -19,7 +20,7 @@ namespace client {
 namespace {
 
 int SortIndex() {
-    return vm::toInt(ReadIniString(QStringLiteral("Data"), QStringLiteral("SortIndex"), QStringLiteral("0")));
+    return Settings::SortIndex.toInt();
 }
 
 bool SingleList() {
@@ -87,8 +88,7 @@ void TFm_Main::TVGroupChange(QTreeWidgetItem* node) {
         } catch (...) {
         }
         const int sortIndex = SortIndex();
-        const bool displayAll =
-            vm::toBool(ReadIniString(QStringLiteral("System"), QStringLiteral("GroupDisplayAll"), QStringLiteral("0")));
+        const bool displayAll = Settings::GroupDisplayAll.toBool();
         const QString descendants =
             displayAll ? CollectDescendantGroupIDs(*ADOQ_Group->connection(), groupId) : QString();
         ADOQ_Contact->setSql(GroupContactsStatement(groupId, displayAll, descendants, sortIndex));

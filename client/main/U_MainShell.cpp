@@ -1,5 +1,6 @@
 #include "client/main/U_Main.h"
 
+#include "client/core/Settings.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
 #include "client/main/MainCommands.h"
@@ -48,11 +49,8 @@ bool TFm_Main::sd1FormSkin(const QString& className) {
 }
 
 void TFm_Main::AfterOptions() {
-    const auto shown = [](const char* key) {
-        return vm::toBool(ReadIniString(QStringLiteral("System"), QString::fromLatin1(key), QStringLiteral("0")));
-    };
-    m_commands.action(QStringLiteral("N_CustomField2"))->setVisible(shown("ShowCustomField2"));
-    m_commands.action(QStringLiteral("N_CustomField3"))->setVisible(shown("ShowCustomField3"));
+    m_commands.action(QStringLiteral("N_CustomField2"))->setVisible(Settings::ShowCustomField2.toBool());
+    m_commands.action(QStringLiteral("N_CustomField3"))->setVisible(Settings::ShowCustomField3.toBool());
     ApplyCustomTabVisibility();
 }
 
