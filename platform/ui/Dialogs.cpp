@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QQueue>
 
@@ -125,6 +127,19 @@ void Dialogs::error(QWidget* parent, const QString& text, const QString& caption
 bool Dialogs::confirm(QWidget* parent, const QString& text, const QString& caption) {
     return message(parent, Kind::Confirmation, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
            QMessageBox::Yes;
+}
+
+bool Dialogs::print(QWidget* parent, QPrinter* printer) {
+    if (script().on) {
+        const QString path = nextFile().first;
+        if (path.isEmpty())
+            return false;
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        return true;
+    }
+    QPrintDialog dialog(printer, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 QString Dialogs::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QString>
 
+class QPrinter;
 class QWidget;
 
 namespace vm {
@@ -27,8 +28,8 @@ public:
     // Yes/No question; true for Yes.
     static bool confirm(QWidget* parent, const QString& text, const QString& caption = QString());
     // The general form: buttons "确定", "取消", "是(&Y)", "否(&N)", ...; returns the button pressed.
-    static QMessageBox::StandardButton message(QWidget* parent, Kind kind, const QString& caption,
-                                               const QString& text, QMessageBox::StandardButtons buttons,
+    static QMessageBox::StandardButton message(QWidget* parent, Kind kind, const QString& caption, const QString& text,
+                                               QMessageBox::StandardButtons buttons,
                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
     // File dialogs; an empty text when cancelled. selectedFilter receives the filter chosen.
@@ -39,6 +40,10 @@ public:
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir = QString(),
                                    const QString& filter = QString(), QString* selectedFilter = nullptr);
     static QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir = QString());
+
+    // The print dialog; false when cancelled. Scripted, the next file answer is where the printer writes its pages
+    // as PDF (empty = cancelled).
+    static bool print(QWidget* parent, QPrinter* printer);
 
     static QString defaultCaption(Kind kind);
 
