@@ -100,17 +100,26 @@ QVariant textOrNull(bool present, const QString& value) {
     return present ? QVariant(value) : QVariant(QMetaType(QMetaType::QString));
 }
 
-bool exec(QSqlQuery& query, QString* error) {
-    if (query.exec())
-        return true;
+bool failed(const QSqlQuery& query, QString* error) {
     if (error)
         *error = query.lastError().text();
     return false;
 }
 
+bool exec(QSqlQuery& query, QString* error) {
+    return query.exec() || failed(query, error);
+}
+
+bool prepare(QSqlQuery& query, const QString& sql, QString* error) {
+    return query.prepare(sql) || failed(query, error);
+}
+
 bool addGroups(const QSqlDatabase& db, QList<int>& ids, QString* error) {
     QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("Insert into ContactGroup (GroupName, ParentGroupID, SortNum) values (?, ?, 0)"));
+    if (!prepare(insert,
+                 QStringLiteral("Insert into ContactGroup (GroupName, ParentGroupID, SortNum) values (?, ?, 0)"),
+                 error))
+        return false;
     QHash<QString, int> idOf;
     for (const SampleGroup& group : sampleGroups()) {
         insert.addBindValue(group.name);
@@ -122,7 +131,7 @@ bool addGroups(const QSqlDatabase& db, QList<int>& ids, QString* error) {
         ids << id;
     }
     QSqlQuery order(db);
-    return order.prepare(QStringLiteral("Update ContactGroup Set SortNum=GroupID")) && exec(order, error);
+    return prepare(order, QStringLiteral("Update ContactGroup Set SortNum=GroupID"), error) && exec(order, error);
 }
 
 // One made-up contact: the random draws follow one another in statements, so a count always gives the same rows.
@@ -208,11 +217,16 @@ QVariantList makeContact(QRandomGenerator& random, int i, const QDate& today, in
 
 bool addContacts(const QSqlDatabase& db, const QList<int>& groupIds, int contacts, QString* error) {
     QSqlQuery insert(db);
-    insert.prepare(QStringLiteral(
-        "Insert into ContactManInfo (Name, Sex, MobilePhone, MobilePhone2, CorpPhone, CorpPhone2, PersonPhone, FaxNum, "
-        "Address, ZipCode, CorpName, Email, CorpEmail, Url, OICQ, BirthDay, GroupID, PY, AddTime, UpdateTime, Remark, "
-        "CustomField1, CustomField2, CustomField3) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "?, ?, ?, ?)"));
+    if (!prepare(insert,
+                 QStringLiteral("Insert into ContactManInfo (Name, Sex, MobilePhone, MobilePhone2, CorpPhone, "
+                                "CorpPhone2, PersonPhone, FaxNum, "
+                                "Address, ZipCode, CorpName, Email, CorpEmail, Url, OICQ, BirthDay, GroupID, PY, "
+                                "AddTime, UpdateTime, Remark, "
+                                "CustomField1, CustomField2, CustomField3) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                "?, ?, ?, ?, ?, ?, ?, ?, "
+                                "?, ?, ?, ?)"),
+                 error))
+        return false;
     QRandomGenerator random(20240611);
     const QDate today = vm::Clock::today();
     for (int i = 0; i < contacts; ++i) {
@@ -226,7 +240,9 @@ bool addContacts(const QSqlDatabase& db, const QList<int>& groupIds, int contact
 
 bool addDiary(const QSqlDatabase& db, QString* error) {
     QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("Insert into Diary (DiaryDate, Content, IsAlert, UserNum) values (?, ?, 1, 1)"));
+    if (!prepare(insert, QStringLiteral("Insert into Diary (DiaryDate, Content, IsAlert, UserNum) values (?, ?, 1, 1)"),
+                 error))
+        return false;
     insert.addBindValue(vm::DateFormats::formatDate(vm::Clock::today()));
     insert.addBindValue(QStringLiteral("上午十点与华信科技王经理电话确认合同细节；下午整理本周新增的客户名片。"));
     return exec(insert, error);

@@ -9,6 +9,8 @@ class TestCreateDb : public QObject {
     Q_OBJECT
 private slots:
     void makesDatabaseAndRefusesExistingFile();
+    void sampleOption_data();
+    void sampleOption();
 };
 
 static int runTool(const QStringList& args, QByteArray* err = nullptr) {
@@ -50,6 +52,45 @@ void TestCreateDb::makesDatabaseAndRefusesExistingFile() {
     QCOMPARE(runTool({dir.filePath("bad.db"), bad}, &err), 1);
     QVERIFY2(err.contains("syntax error"), err.constData());
     QVERIFY(!QFile::exists(dir.filePath("bad.db")));
+}
+
+void TestCreateDb::sampleOption_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("contacts");
+    QTest::newRow("sample of 25") << QStringList{"--sample", "25"} << 0 << 25;
+    QTest::newRow("empty sample") << QStringList{"--sample", "0"} << 0 << 0;
+    QTest::newRow("count missing") << QStringList{"--sample"} << 2 << -1;
+    QTest::newRow("count negative") << QStringList{"--sample", "-3"} << 2 << -1;
+    QTest::newRow("count not a number") << QStringList{"--sample", "many"} << 2 << -1;
+}
+
+void TestCreateDb::sampleOption() {
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(int, contacts);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("sample.db");
+    QByteArray err;
+    QCOMPARE(runTool(options + QStringList{file}, &err), exitCode);
+    if (exitCode != 0) {
+        QVERIFY2(err.contains("usage:"), err.constData());
+        QVERIFY(!QFile::exists(file));
+        return;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sample");
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("select (select count(*) from ContactManInfo), (select count(*) from ContactGroup), "
+                       "(select count(*) from Diary)"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), contacts);
+        QCOMPARE(q.value(1).toInt(), 10);
+        QCOMPARE(q.value(2).toInt(), 1);
+    }
+    QSqlDatabase::removeDatabase("sample");
 }
 
 QTEST_GUILESS_MAIN(TestCreateDb)
