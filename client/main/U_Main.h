@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/contacts/U_ContactEdit.h"
 #include "client/main/CommandSet.h"
 #include "platform/grid/DataGrid.h"
 
@@ -180,6 +181,19 @@ public Q_SLOTS:
     // Contact list.
     void TB_AllClick();
     void SpeedButton1Click();
+    // Contact commands.
+    void TB_AddClick();
+    void TB_EditClick();
+    void N50Click();
+    void TB_DeleteClick();
+    void N9Click();
+    void N_AddContactClick();
+    void N_EditContactClick();
+    void N_DeleteContactClick();
+    void A1Click();
+    void E1Click();
+    void D1Click();
+    void dxDBGrid1DblClick();
 
 public:
     // Group tree.
@@ -204,6 +218,10 @@ public:
     void ADOQ_ContactAfterOpen();
     void dxDBGrid1CustomDrawCell(vm::DataGrid::CellPaint& cell);
     void dxDBGrid1ChangeNode(int sourceRow);
+    // Contact commands: the sources of the contact dialog, which works on the list's current row.
+    ContactEditSources ContactEditSourcesOf() const;
+    void OpenContactEdit();
+    void SelectFocusedRowOnly();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -77,6 +77,7 @@ void TFm_Main::ConnectContactList() {
     CreateContactColumns();
     connect(ADOQ_Contact, &vm::Dataset::afterOpen, this, &TFm_Main::ADOQ_ContactAfterOpen);
     dxDBGrid1->setCellPainter([this](vm::DataGrid::CellPaint& cell) { dxDBGrid1CustomDrawCell(cell); });
+    connect(dxDBGrid1, &vm::DataGrid::rowDoubleClicked, this, &TFm_Main::dxDBGrid1DblClick);
 }
 
 void TFm_Main::TVGroupChange(QTreeWidgetItem* node) {

@@ -37,7 +37,17 @@ void DBDateEdit::load() {
 }
 
 void DBDateEdit::changed(const QDate& date) {
-    writeOrReport(this, m_link, date == NullDate ? QVariant() : QVariant(date));
+    if (date == NullDate) {
+        writeOrReport(this, m_link, QVariant());
+        return;
+    }
+    // Only the day is chosen here: a time the field holds stays.
+    const Field* f = m_link.field();
+    const QDateTime stored = f && !f->isNull() ? f->asDateTime() : QDateTime();
+    if (stored.isValid() && stored.time() != QTime(0, 0))
+        writeOrReport(this, m_link, QDateTime(date, stored.time()));
+    else
+        writeOrReport(this, m_link, date);
 }
 
 void DBDateEdit::keyPressEvent(QKeyEvent* event) {

@@ -22,7 +22,8 @@ DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
 
 int DBEdit::byteLimit() const {
     const Field* f = m_link.field();
-    return isTextField(f) ? f->size() : 0;
+    const int column = isTextField(f) ? f->size() : 0;
+    return m_maxBytes > 0 && (column <= 0 || m_maxBytes < column) ? m_maxBytes : column;
 }
 
 void DBEdit::load() {

@@ -18,6 +18,8 @@ public:
     void setDataField(const QString& name) { m_link.setFieldName(name); }
     QString dataField() const { return m_link.fieldName(); }
     FieldLink* link() { return &m_link; }
+    // A limit below the column's (0: the column's alone).
+    void setMaxBytes(int bytes) { m_maxBytes = bytes; }
 
 private:
     void load();
@@ -26,6 +28,7 @@ private:
     int byteLimit() const;
 
     FieldLink m_link;
+    int m_maxBytes = 0;
 };
 
 } // namespace vm

@@ -67,12 +67,16 @@ void DBLookupComboBox::load() {
 }
 
 void DBLookupComboBox::chosen(int index) {
+    if (!m_link.canWrite()) {
+        load();
+        return;
+    }
     if (index >= 0)
         writeOrReport(this, m_link, itemData(index));
 }
 
 void DBLookupComboBox::keyPressEvent(QKeyEvent* event) {
-    if (m_clearOnEscape && event->key() == Qt::Key_Escape && m_link.field()) {
+    if (m_clearOnEscape && event->key() == Qt::Key_Escape && m_link.field() && m_link.canWrite()) {
         if (writeOrReport(this, m_link, QVariant()))
             setCurrentIndex(-1);
         return;

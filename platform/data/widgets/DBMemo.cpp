@@ -31,9 +31,12 @@ void DBMemo::changed() {
     if (!f)
         return;
     QString text = toPlainText();
-    if (f->size() > 0 && gbkLength(text) > f->size()) {
+    int limit = f->size();
+    if (m_maxBytes > 0 && (limit <= 0 || m_maxBytes < limit))
+        limit = m_maxBytes;
+    if (limit > 0 && gbkLength(text) > limit) {
         int position = textCursor().position();
-        text = fitTyped(f->asString(), text, &position, f->size());
+        text = fitTyped(f->asString(), text, &position, limit);
         m_loading = true;
         setPlainText(text);
         QTextCursor cursor = textCursor();

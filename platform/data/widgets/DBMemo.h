@@ -16,6 +16,8 @@ public:
     void setDataSource(DataSource* source) { m_link.setDataSource(source); }
     void setDataField(const QString& name) { m_link.setFieldName(name); }
     FieldLink* link() { return &m_link; }
+    // A limit below the column's (0: the column's alone).
+    void setMaxBytes(int bytes) { m_maxBytes = bytes; }
 
 private:
     void load();
@@ -23,6 +25,7 @@ private:
 
     FieldLink m_link;
     bool m_loading = false;
+    int m_maxBytes = 0;
 };
 
 } // namespace vm

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "client/contacts/U_ContactEdit.h"
+#include "client/core/U_Common.h"
+#include "client/core/U_DM.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Dataset.h"
+#include "platform/ui/Dialogs.h"
+#include "tests/support/AppFixture.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+// A prepared database with the datasets the main window hands to the contact dialog: the contact list (by key),
+// the sex and group lists and the custom-field captions; the data module holds the caption row in force.
+class ContactEditFixture {
+public:
+    ContactEditFixture() {
+        client::AppPath = fx.appPath();
+        client::IniPath = client::AppPath + QStringLiteral("VmAddress.ini");
+        client::CurEditRight = 1;
+        vm::Dialogs::setScripted(true);
+        vm::Dialogs::clearShown();
+        dm = std::make_unique<client::TDM_Main>();
+        client::DM_Main = dm.get();
+        dm->ADOC_NSM->setConnectionString(fx.connectionString());
+        dm->ADOC_NSM->open();
+        dm->PrepareDatabase();
+        fx.exec(QStringLiteral("Insert into ContactGroup (GroupID, GroupName, ParentGroupID, SortNum) values "
+                               "(1, '家人', 0, 1); Insert into ContactGroup (GroupID, GroupName, ParentGroupID, "
+                               "SortNum) values (2, '同事', 0, 2)"));
+        for (auto [dataset, sql] :
+             {std::pair{&contacts, "Select * from ContactManInfo order by ContactManID"},
+              std::pair{&sex, "Select * from Sex"}, std::pair{&groups, "Select * from ContactGroup"},
+              std::pair{&customField, "Select * From CustomField "}}) {
+            dataset->setConnection(dm->ADOC_NSM);
+            dataset->setSql(QString::fromLatin1(sql));
+        }
+        contactSource.setDataset(&contacts);
+        sexSource.setDataset(&sex);
+        groupSource.setDataset(&groups);
+        customSource.setDataset(&customField);
+        sex.open();
+        groups.open();
+        customField.open();
+    }
+    ~ContactEditFixture() {
+        client::Fm_ContactEdit = nullptr;
+        client::DM_Main = nullptr;
+        vm::Dialogs::setScripted(false);
+    }
+
+    client::ContactEditSources sources() {
+        client::ContactEditSources s;
+        s.contact = &contactSource;
+        s.sexDic = &sexSource;
+        s.group = &groupSource;
+        s.customField = &customSource;
+        s.fieldCustom = dm->DS_FieldCustom;
+        s.connection = dm->ADOC_NSM;
+        return s;
+    }
+    void openContacts() {
+        contacts.close();
+        contacts.open();
+    }
+    // Inserts a contact with the given columns; its key.
+    int contact(const QString& columns, const QString& values) {
+        if (!fx.exec(QStringLiteral("Insert into ContactManInfo (%1) values (%2)").arg(columns, values)))
+            return -1;
+        return fx.dump(QStringLiteral("select max(ContactManID) from ContactManInfo")).toInt();
+    }
+
+    vm::test::AppFixture fx;
+    std::unique_ptr<client::TDM_Main> dm;
+    QWidget owner;
+    vm::Dataset contacts;
+    vm::Dataset sex;
+    vm::Dataset groups;
+    vm::Dataset customField;
+    vm::DataSource contactSource;
+    vm::DataSource sexSource;
+    vm::DataSource groupSource;
+    vm::DataSource customSource;
+};
