@@ -6,8 +6,11 @@
 #include <QLatin1String>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <chrono>
 
+class QDateTime;
 class QFont;
 class QWidget;
 
@@ -108,5 +111,35 @@ QString GetUpdateServiceURL();
 
 // Group-panel, group-row and header colours of the grid for StyleIndex; any other index leaves them alone.
 void ApplyGridColors(vm::DataGrid* grid);
+
+// Mail (U_CommonMail.cpp).
+
+// The local offset from UTC now (vm::Clock), as a fraction of a day, positive east of UTC; 0 when the system
+// cannot tell.
+double GetTimeZoneBias();
+// "+0800", "-0500", "+0000", "+0530", "-0330".
+QString FormatTimeZone(double offset);
+// "Sun, 5 Feb 2012 09:03:07 +0800": the moment's local date and time with the zone of GetTimeZoneBias.
+QString FormatRfc822Date(const QDateTime& moment);
+
+// The addresses of a recipient text: split on ";", "," and line breaks, trimmed, empty pieces dropped;
+// "Name <address>" gives the address. An address with a blank, a control character or no "@" makes the result
+// empty and is given in bad.
+QStringList SplitRecipients(const QString& text, QString* bad = nullptr);
+
+// How SendMailSmtp reaches the server: time-outs and trusted certificates (tests shorten and replace them).
+struct MailTransport {
+    std::chrono::milliseconds connectTimeout = std::chrono::milliseconds(30000);
+    std::chrono::seconds stallTimeout = std::chrono::seconds(60);
+    QString caFile; // empty: the system's certificates
+};
+
+// Sends one mail through the account of MailCfg (read afresh); true when the server accepted it. The failures it
+// meets after connecting are shown here ("连接邮件服务器失败！", "验证失败", or the server's reply in an error box),
+// as are a bad recipient and an unreadable attachment (found before connecting); a failure to connect at all
+// (no, unknown or unreachable server) is thrown as vm::SmtpError for the general error display.
+bool SendMailSmtp(const QString& subject, const QString& recipients, const QStringList& body,
+                  const QStringList& attachments, QWidget* parent = nullptr,
+                  const MailTransport& transport = MailTransport());
 
 } // namespace client
