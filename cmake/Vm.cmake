@@ -54,3 +54,15 @@ function(vm_glob_library name)
         endif()
     endforeach()
 endfunction()
+
+# CI and scripts/test turn these on: a warning fails the build; the sanitizer build catches memory and undefined
+# behaviour faults. Set here, before the areas are added, so every target gets them.
+option(VM_WERROR "Treat compiler warnings as errors" OFF)
+if(VM_WERROR)
+    add_compile_options(-Werror)
+endif()
+option(VM_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(VM_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()

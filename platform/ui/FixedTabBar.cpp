@@ -19,8 +19,8 @@ void FixedTabBar::paintEvent(QPaintEvent*) {
         const QString text = option.text;
         option.text.clear();
         painter.drawControl(QStyle::CE_TabBarTab, option);
-        painter.setPen(option.palette.color(isTabEnabled(index) ? QPalette::Active : QPalette::Disabled,
-                                            QPalette::WindowText));
+        painter.setPen(
+            option.palette.color(isTabEnabled(index) ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
         painter.drawText(option.rect, Qt::AlignCenter | Qt::TextShowMnemonic, text);
     };
     for (int i = 0; i < count(); ++i) {

@@ -70,7 +70,11 @@ private Q_SLOTS:
             QVERIFY2(lines[i].endsWith(QLatin1Char('\t') + expectedIPs[i] + QStringLiteral("请求连接，已通过")),
                      qPrintable(lines[i]));
         const qint64 grown = residentBytes() - before;
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer keeps freed memory in quarantine
         QVERIFY2(grown < 32 * 1024 * 1024, qPrintable(QString::number(grown)));
+#else
+        Q_UNUSED(grown);
+#endif
     }
 };
 

@@ -24,7 +24,10 @@ void writeZip(const QString& path, const QList<QPair<QByteArray, QByteArray>>& f
     zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     QVERIFY(z);
     for (const auto& [name, data] : files) {
-        zip_source_t* src = zip_source_buffer(z, qstrdup(data.constData()), data.size(), 1);
+        // libzip frees the buffer with free()
+        char* copy = static_cast<char*>(malloc(data.size()));
+        memcpy(copy, data.constData(), data.size());
+        zip_source_t* src = zip_source_buffer(z, copy, data.size(), 1);
         QVERIFY(zip_file_add(z, name.constData(), src, ZIP_FL_OVERWRITE) >= 0);
     }
     QCOMPARE(zip_close(z), 0);

@@ -208,7 +208,7 @@ void TestDataset::editing() {
 void TestDataset::blobRoundTrip() {
     QByteArray picture(5 * 1024 * 1024, Qt::Uninitialized);
     for (int i = 0; i < picture.size(); ++i)
-        picture[i] = char((i * 7919) >> 3);
+        picture[i] = char((unsigned(i) * 7919u) >> 3);
     vm::Dataset ds;
     ds.setConnection(m_conn.get());
     ds.setSql("Select * from Pic Where ContactManID= 1");

@@ -52,7 +52,8 @@ private Q_SLOTS:
                  QStringLiteral("5989"));
         QCOMPARE(ini.readString(QStringLiteral("ServicePort"), QStringLiteral("Client"), QString()),
                  QStringLiteral("5988"));
-        QCOMPARE(ini.keys(QStringLiteral("System")), (QStringList{QStringLiteral("ServerIP"), QStringLiteral("TrayOn")}));
+        QCOMPARE(ini.keys(QStringLiteral("System")),
+                 (QStringList{QStringLiteral("ServerIP"), QStringLiteral("TrayOn")}));
         QCOMPARE(ini.sections(), (QStringList{QStringLiteral("System"), QStringLiteral("ServicePort")}));
     }
 
