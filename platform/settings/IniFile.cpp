@@ -50,23 +50,41 @@ void findSection(const QStringList& lines, const QString& section, int& header, 
 
 } // namespace
 
-QStringList IniFile::readLines() const {
+bool IniFile::readLines(QStringList* lines) const {
+    lines->clear();
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString text = fromGbk(file.readAll());
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = file.errorString();
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        m_error = file.errorString();
+        return false;
+    }
+    QString text = fromGbk(data);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    *lines = text.split(QLatin1Char('\n'));
+    if (!lines->isEmpty() && lines->last().isEmpty())
+        lines->removeLast();
+    return true;
+}
+
+QStringList IniFile::readLines() const {
+    QStringList lines;
+    readLines(&lines);
     return lines;
 }
 
 bool IniFile::writeLines(const QStringList& lines) const {
     const bool existed = QFile::exists(m_path);
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_error = file.errorString();
         return false;
+    }
     if (existed)
         file.setPermissions(QFile::permissions(m_path));
     else if (m_newFilePermissions)
@@ -76,9 +94,11 @@ bool IniFile::writeLines(const QStringList& lines) const {
         data += toGbk(line);
         data += "\r\n";
     }
-    if (file.write(data) != data.size())
+    if (file.write(data) != data.size() || !file.commit()) {
+        m_error = file.errorString();
         return false;
-    return file.commit();
+    }
+    return true;
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
@@ -98,7 +118,9 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
 }
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value) const {
-    QStringList lines = readLines();
+    QStringList lines;
+    if (!readLines(&lines))
+        return false;
     int header = -1;
     int end = 0;
     findSection(lines, section, header, end);
@@ -150,7 +172,9 @@ QStringList IniFile::keys(const QString& section) const {
 }
 
 bool IniFile::eraseSection(const QString& section) const {
-    QStringList lines = readLines();
+    QStringList lines;
+    if (!readLines(&lines))
+        return false;
     int header = -1;
     int end = 0;
     findSection(lines, section, header, end);

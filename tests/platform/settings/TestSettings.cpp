@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 class TestSettings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -65,6 +67,35 @@ private Q_SLOTS:
         vm::IniFile ini(dir.filePath(QStringLiteral("x.ini")));
         QVERIFY(!ini.writeString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")));
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // A file that is there but cannot be read (here: no read permission, as another user) is neither replaced nor
+    // shortened by a write; the write says why it failed.
+    void writeToUnreadableFileFailsAndKeepsIt() {
+        QTemporaryDir dir;
+        QFile::setPermissions(dir.path(), QFile::Permissions(0x7777)); // anyone may create and rename here
+        const QString path = dir.filePath(QStringLiteral("VmAddress.ini"));
+        const QByteArray content = "[System]\r\nServerIP=10.0.0.1\r\nTrayOn=1\r\n";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QFile::setPermissions(path, QFile::WriteOwner);
+        // Root reads anything: act as nobody for the writes.
+        const uid_t uid = geteuid();
+        if (uid == 0)
+            QVERIFY(seteuid(65534) == 0);
+        vm::IniFile ini(path);
+        const bool written = ini.writeString(QStringLiteral("System"), QStringLiteral("TrayOn"), QStringLiteral("0"));
+        const bool erased = ini.eraseSection(QStringLiteral("Other"));
+        if (uid == 0)
+            QVERIFY(seteuid(0) == 0);
+        QVERIFY(!written);
+        QVERIFY(!erased);
+        QVERIFY(!ini.errorString().isEmpty());
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
     }
 
     void newFilePermissions() {
