@@ -446,6 +446,43 @@ QueryResult Connection::select(const QString& sql, const SqlParams& params) {
     return result;
 }
 
+// SQLite runs the statements on its own handle, so the transaction does too; the ODBC driver keeps its own state of
+// automatic commits, which only QSqlDatabase's calls change.
+void Connection::beginTransaction() {
+    checkOpen();
+    if (engine() == Dialect::Engine::Sqlite) {
+        execute(QStringLiteral("BEGIN"));
+        return;
+    }
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        throw DbError(QStringLiteral("cannot begin a transaction: %1").arg(db.lastError().text()));
+}
+
+void Connection::commitTransaction() {
+    checkOpen();
+    if (engine() == Dialect::Engine::Sqlite) {
+        execute(QStringLiteral("COMMIT"));
+        return;
+    }
+    QSqlDatabase db = database();
+    if (!db.commit())
+        throw DbError(db.lastError().text());
+}
+
+void Connection::rollbackTransaction() {
+    checkOpen();
+    if (engine() == Dialect::Engine::Sqlite) {
+        // After some failures SQLite has already rolled back on its own.
+        if (!sqlite3_get_autocommit(sqliteHandle()))
+            execute(QStringLiteral("ROLLBACK"));
+        return;
+    }
+    QSqlDatabase db = database();
+    if (!db.rollback())
+        throw DbError(db.lastError().text());
+}
+
 QStringList Connection::userTables() {
     const QueryResult r = select(m_dialect.userTables());
     QStringList names;

@@ -52,6 +52,11 @@ public:
     QueryResult select(const QString& sql, const SqlParams& params = {});
     QStringList userTables();
 
+    // Use vm::Transaction rather than these. Each throws DbError when the database refuses.
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+
     // The ODBC string the SQL Server provider connects with.
     static QString odbcConnectString(const QString& connectionString, int statementTimeoutSeconds);
 
