@@ -45,6 +45,12 @@ QString ShortVersionText(const QString& version) {
     return vm::shortVersion(version);
 }
 
+const QString UpdateServiceURL = Settings::UpdateServiceURL.defaultText();
+
+QString GetUpdateServiceURL() {
+    return Settings::UpdateServiceURL.text();
+}
+
 QString GetShortVersionText() {
     return ShortVersionText(GetExeVersionText());
 }

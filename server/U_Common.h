@@ -32,6 +32,10 @@ void WriteIniString(const QString& section, const QString& key, const QString& v
 
 QString GetLocalIPv4();
 
+// Built-in address of the update service; [System]UpdateServiceURL overrides it (GetUpdateServiceURL).
+extern const QString UpdateServiceURL;
+QString GetUpdateServiceURL();
+
 // The connection string every client receives, from [DBConfig].
 QString BuildConnectionString();
 QString BuildConnectionString(const QString& provider, const QString& server, const QString& database,

@@ -14,6 +14,8 @@
 #include "server/U_Set.h"
 #include "shared/ExtractUpdater.h"
 #include "shared/TConnPacket.h"
+#include "shared/U_About.h"
+#include "shared/U_OnlineUpdate.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -166,9 +168,8 @@ void TFm_Main::createMenus() {
     N13 = addItem(help, QStringLiteral("N13"), QStringLiteral("在线升级"));
     N8 = addItem(help, QStringLiteral("N8"), QStringLiteral("关于(&A)"));
     connect(N7, &QAction::triggered, this, [] { vm::Shell::openHelp(AppPath + QStringLiteral("ServerHelp.chm")); });
-    // The online update and the about box come with the windows that build them.
-    N13->setEnabled(false);
-    N8->setEnabled(false);
+    connect(N13, &QAction::triggered, this, &TFm_Main::N13Click);
+    connect(N8, &QAction::triggered, this, &TFm_Main::N8Click);
 
     PM_Tray = new QMenu(this);
     PM_Tray->setObjectName(QStringLiteral("PM_Tray"));
@@ -187,7 +188,7 @@ void TFm_Main::createMenus() {
     });
     connect(MenuItem5, &QAction::triggered, this, [] { vm::Shell::openUrl(SupportURL); });
     connect(MenuItem6, &QAction::triggered, N7, &QAction::trigger);
-    MenuItem7->setEnabled(false);
+    connect(MenuItem7, &QAction::triggered, this, &TFm_Main::N8Click);
     connect(MenuItem9, &QAction::triggered, this, &QWidget::close);
 }
 
@@ -445,13 +446,36 @@ bool TFm_Main::FormCloseQuery() {
     return vm::Dialogs::confirm(this, QStringLiteral("您确认退出吗？"));
 }
 
+void TFm_Main::EndWithoutQuestion() {
+    m_endWithoutQuestion = true;
+    close();
+}
+
 void TFm_Main::closeEvent(QCloseEvent* event) {
-    if (!FormCloseQuery()) {
+    if (!m_endWithoutQuestion && !FormCloseQuery()) {
         event->ignore();
         return;
     }
     event->accept();
     Q_EMIT exitConfirmed();
+}
+
+void TFm_Main::N13Click() {
+    TFm_OnlineUpdate::Options options;
+    options.appPath = AppPath;
+    options.serviceUrl = GetUpdateServiceURL();
+    options.programPath = QCoreApplication::applicationFilePath();
+    if (ShowOnlineUpdate(this, options))
+        EndWithoutQuestion();
+}
+
+void TFm_Main::N8Click() {
+    TFm_About::Options options;
+    options.productName = ProductTitle;
+    options.title = [] { return ProductTitle; };
+    options.versionText = [] { return GetShortVersionText(); };
+    options.picture = ServerPicture(49);
+    ShowAbout(this, options);
 }
 
 bool TFm_Main::CloseOnEndSession() {

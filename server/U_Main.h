@@ -78,6 +78,9 @@ public:
     RequestLog M_Log;
     vm::Tray* TrayIcon = nullptr;
 
+    // Ends the program as the exit command does, without the exit question (the updater is taking over).
+    void EndWithoutQuestion();
+
 Q_SIGNALS:
     // The exit question was answered Yes: the program ends.
     void exitConfirmed();
@@ -89,6 +92,8 @@ public Q_SLOTS:
     void Cbx_AutoStartClick();
     void TrayIconDblClick();
     void CloseOnEndSession(QSessionManager& manager);
+    void N13Click();
+    void N8Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -112,6 +117,7 @@ private:
 
     int FServiceState = Started;
     bool FShown = false;
+    bool m_endWithoutQuestion = false;
     QUdpSocket* IdUDPServer1 = nullptr;
     QUdpSocket* CUDP = nullptr;
     QLabel* FStatePanel = nullptr;

@@ -121,11 +121,15 @@ private Q_SLOTS:
         QTest::newRow("service") << "服务(&S)"
                                  << QStringList{"N4=启动服务(&S)", "N5=暂停服务(&P)", "N6=停止服务(&O)", "-",
                                                 "N12=系统日志"};
-        QTest::newRow("help") << "帮助(&H)" << QStringList{"N7=帮助", "N13=在线升级(off)", "N8=关于(&A)(off)"};
-        QTest::newRow("tray")
-            << "PM_Tray"
-            << QStringList{"MenuItem1=显示/隐藏主窗口(&F)", "-", "MenuItem5=技术支持网站", "MenuItem6=帮助(&H)",
-                           "MenuItem7=关于(&A)(off)",       "-", "MenuItem9=退出(&X)"};
+        QTest::newRow("help") << "帮助(&H)" << QStringList{"N7=帮助", "N13=在线升级", "N8=关于(&A)"};
+        QTest::newRow("tray") << "PM_Tray"
+                              << QStringList{"MenuItem1=显示/隐藏主窗口(&F)",
+                                             "-",
+                                             "MenuItem5=技术支持网站",
+                                             "MenuItem6=帮助(&H)",
+                                             "MenuItem7=关于(&A)",
+                                             "-",
+                                             "MenuItem9=退出(&X)"};
     }
     void menus() {
         QFETCH(QString, menu);
