@@ -2,13 +2,13 @@
 
 #include "client/core/U_Common.h"
 #include "platform/os/Shell.h"
+#include "platform/ui/Centring.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
-#include <QScreen>
 
 namespace client {
 
@@ -24,8 +24,7 @@ TFM_Splash::TFM_Splash(QWidget* parent)
     setFixedSize(576, 411);
     buildVersionLabel();
     buildWebLabel();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    vm::centreOnDesktop(this);
 }
 
 void TFM_Splash::buildVersionLabel() {

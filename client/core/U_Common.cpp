@@ -9,6 +9,7 @@
 #include "platform/text/Convert.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FormDialog.h"
 #include "platform/zip/UnZip.h"
 
 #include <QColor>
@@ -16,13 +17,11 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPalette>
 #include <QPushButton>
-#include <QScreen>
 #include <QWidget>
 
 namespace client {
@@ -107,9 +106,8 @@ QSize GetAverageCharSize(const QFont& font) {
     return QSize(total / 52, metrics.height());
 }
 
-bool AskText(const QString& caption, const QString& prompt, QString& value, bool masked) {
-    QDialog dialog(nullptr,
-                   Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+bool AskText(QWidget* owner, const QString& caption, const QString& prompt, QString& value, bool masked) {
+    vm::FormDialog dialog(owner);
     dialog.setWindowTitle(caption);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setFont(QFont(QStringLiteral("宋体"), 9));
@@ -140,17 +138,11 @@ bool AskText(const QString& caption, const QString& prompt, QString& value, bool
     const int buttonTop = edit->geometry().bottom() + 1 + 15;
     const int buttonWidth = MulDiv(50, w, 4);
     const int buttonHeight = MulDiv(14, h, 8);
-    auto* ok = new QPushButton(QStringLiteral("确定(&O)"), &dialog);
-    ok->setGeometry(MulDiv(38, w, 4), buttonTop, buttonWidth, buttonHeight);
-    ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), &dialog);
-    cancel->setGeometry(MulDiv(92, w, 4), buttonTop, buttonWidth, buttonHeight);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    dialog.createButtons(QStringLiteral("确定(&O)"), QStringLiteral("取消(&C)"));
+    dialog.okButton()->setGeometry(MulDiv(38, w, 4), buttonTop, buttonWidth, buttonHeight);
+    dialog.cancelButton()->setGeometry(MulDiv(92, w, 4), buttonTop, buttonWidth, buttonHeight);
 
-    dialog.setFixedSize(clientWidth, buttonTop + buttonHeight + 13);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    dialog.setClientSize(clientWidth, buttonTop + buttonHeight + 13);
     edit->setFocus();
 
     if (dialog.exec() != QDialog::Accepted)

@@ -83,8 +83,9 @@ QString ShortVersionText(const QString& version);
 // Average width of "A".."Z" and "a".."z" (integer division by 52) and the text height of the font.
 QSize GetAverageCharSize(const QFont& font);
 
-// Modal one-line input; on OK value receives the text and the result is true, otherwise value is unchanged.
-bool AskText(const QString& caption, const QString& prompt, QString& value, bool masked = false);
+// Modal one-line input over the owner window; on OK value receives the text and the result is true, otherwise
+// value is unchanged.
+bool AskText(QWidget* owner, const QString& caption, const QString& prompt, QString& value, bool masked = false);
 
 // "500B", "2.00K", "3.00M"; with bytesOnly the plain byte count; "0" for a missing file.
 QString FormatFileSize(const QString& filePath, bool bytesOnly = false);

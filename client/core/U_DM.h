@@ -5,6 +5,7 @@
 
 class QComboBox;
 class QUdpSocket;
+class QWidget;
 
 namespace vm {
 class Connection;
@@ -56,11 +57,12 @@ public:
     QUdpSocket* IdUDPServer1 = nullptr;
     QUdpSocket* CUDP = nullptr;
     bool IsDatabaseConnected() const;
-    // Asks for the connection string, connects and prepares the database; on failure tells the user why.
-    bool ConnectDatabase();
+    // Asks for the connection string, connects and prepares the database; on failure tells the user why, over the
+    // owner window.
+    bool ConnectDatabase(QWidget* owner);
     // The answer of the connection server, empty when none came.
     QString RequestConnectionString();
-    void ShowServerSettings();
+    void ShowServerSettings(QWidget* owner);
     static constexpr int BareAnswerWaitMs = 2000;
     // How long an attempt waits for the record answer once the bare answer did not come.
     static constexpr int RecordAnswerWaitMs = 3000;

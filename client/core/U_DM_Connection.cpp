@@ -116,12 +116,12 @@ void TDM_Main::IdUDPServer1UDPRead() {
     }
 }
 
-bool TDM_Main::ConnectDatabase() {
+bool TDM_Main::ConnectDatabase(QWidget* owner) {
     ADOC_NSM->close();
     try {
         FConnectString = RequestConnectionString();
         if (FConnectString == QLatin1String("0")) {
-            vm::Dialogs::information(nullptr, QStringLiteral("数据器端服务未开启，无法连接数据库！"));
+            vm::Dialogs::information(owner, QStringLiteral("数据器端服务未开启，无法连接数据库！"));
             return false;
         }
         ADOC_NSM->setConnectionString(FConnectString);
@@ -131,13 +131,13 @@ bool TDM_Main::ConnectDatabase() {
     } catch (const std::exception&) {
     }
     ADOC_NSM->close();
-    vm::Dialogs::information(nullptr, QStringLiteral("数据库无法连接!"));
-    ShowServerSettings();
+    vm::Dialogs::information(owner, QStringLiteral("数据库无法连接!"));
+    ShowServerSettings(owner);
     return false;
 }
 
-void TDM_Main::ShowServerSettings() {
-    TFm_ServerSet dialog;
+void TDM_Main::ShowServerSettings(QWidget* owner) {
+    TFm_ServerSet dialog(owner);
     dialog.exec();
 }
 

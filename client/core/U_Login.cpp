@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -59,10 +58,9 @@ QPixmap loginPicture() {
 
 } // namespace
 
-TFm_Login::TFm_Login(QWidget* owner) : QDialog(owner) {
+TFm_Login::TFm_Login(QWidget* owner) : vm::FormDialog(owner, ApplyFontSize) {
     setObjectName(QStringLiteral("Fm_Login"));
     setWindowTitle(QStringLiteral("用户登录"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 12);
     row->setSpacing(16);
@@ -72,17 +70,11 @@ TFm_Login::TFm_Login(QWidget* owner) : QDialog(owner) {
     buildFields(column);
     buildButtons(column);
     row->addLayout(column);
-    row->setSizeConstraint(QLayout::SetFixedSize);
     vm::FocusMover::install(this);
     // Installed after the focus mover, so Enter in the two boxes reaches this form first.
     qApp->installEventFilter(this);
-    ApplyFontSize(this);
     FormCreate();
     Edt_Pass->setFocus();
-    // Centred on the desktop, not over the main window, which is not shown yet at start-up.
-    adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TFm_Login::buildPicture(QHBoxLayout* row) {
@@ -123,19 +115,17 @@ void TFm_Login::buildFields(QVBoxLayout* column) {
 }
 
 void TFm_Login::buildButtons(QVBoxLayout* column) {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    BitBtn1 = new QPushButton(QStringLiteral("确定(&O)"), this);
+    createButtons(QStringLiteral("确定(&O)"), QStringLiteral("取消(&C)"));
+    BitBtn1 = okButton();
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setAutoDefault(false);
-    BitBtn2 = new QPushButton(QStringLiteral("取消(&C)"), this);
+    BitBtn2 = cancelButton();
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setAutoDefault(false);
-    row->addWidget(BitBtn1);
-    row->addWidget(BitBtn2);
-    column->addLayout(row);
-    connect(BitBtn1, &QPushButton::clicked, this, &TFm_Login::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TFm_Login::BitBtn2Click);
+    // Enter is the form's own: it moves between the controls, and confirms in the two boxes.
+    for (QPushButton* button : {BitBtn1, BitBtn2}) {
+        button->setDefault(false);
+        button->setAutoDefault(false);
+    }
+    column->addLayout(buttonRow());
 }
 
 void TFm_Login::FormCreate() {
@@ -206,7 +196,11 @@ void TFm_Login::BitBtn1Click() {
     }
     SignIn(*row, row->userType == 0 ? 1 : row->editRight);
     WriteRegString(QStringLiteral("LoginName"), chosen);
-    accept();
+    vm::FormDialog::accept();
+}
+
+void TFm_Login::accept() {
+    BitBtn1Click();
 }
 
 // A password still in the old scrambled form is accepted once and replaced by a hash.

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/ui/FormDialog.h"
+
 #include <QList>
 #include <QVariant>
 
@@ -14,10 +15,10 @@ class QPushButton;
 namespace client {
 
 // The sign-in dialog.
-class TFm_Login : public QDialog {
+class TFm_Login : public vm::FormDialog {
     Q_OBJECT
 public:
-    explicit TFm_Login(QWidget* owner = nullptr);
+    explicit TFm_Login(QWidget* owner);
 
     // Signs in as the first valid user without asking (the database parameter PassLogin is "0").
     void AutoLogin();
@@ -27,6 +28,9 @@ public:
     QLabel* Lbl_Tip = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
+
+    // OK checks the password and signs in; the dialog closes only then.
+    void accept() override;
 
 public Q_SLOTS:
     void BitBtn1Click();

@@ -13,17 +13,14 @@
 
 namespace client {
 
-TFm_ServerSet::TFm_ServerSet(QWidget* parent) : QDialog(parent) {
+TFm_ServerSet::TFm_ServerSet(QWidget* parent) : vm::FormDialog(parent, ApplyFontSize) {
     setObjectName(QStringLiteral("Fm_ServerSet"));
     setWindowTitle(QStringLiteral("服务器设置"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
     layout->setSpacing(14);
     buildFields();
     buildButtons();
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    ApplyFontSize(this);
     FormCreate();
 }
 
@@ -62,19 +59,12 @@ QLineEdit* TFm_ServerSet::addPortEdit(const QString& caption, const QString& nam
 }
 
 void TFm_ServerSet::buildButtons() {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    Btn_Ok = new QPushButton(QStringLiteral("确定(&O)"), this);
+    createButtons(QStringLiteral("确定(&O)"), QStringLiteral("取消(&C)"));
+    Btn_Ok = okButton();
     Btn_Ok->setObjectName(QStringLiteral("Btn_Ok"));
-    Btn_Ok->setDefault(true);
-    Btn_Cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    Btn_Cancel = cancelButton();
     Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-    row->addWidget(Btn_Ok);
-    row->addWidget(Btn_Cancel);
-    row->addStretch();
-    static_cast<QBoxLayout*>(layout())->addLayout(row);
-    connect(Btn_Ok, &QPushButton::clicked, this, &TFm_ServerSet::Btn_OkClick);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    static_cast<QBoxLayout*>(layout())->addLayout(buttonRow(Qt::AlignHCenter));
 }
 
 void TFm_ServerSet::FormCreate() {
@@ -88,7 +78,11 @@ void TFm_ServerSet::Btn_OkClick() {
     Settings::ServerIP.write(Edt_Server->text());
     Settings::ServerPort.write(EdtServerPort->text());
     Settings::ClientPort.write(EdtClientPort->text());
-    accept();
+    vm::FormDialog::accept();
+}
+
+void TFm_ServerSet::accept() {
+    Btn_OkClick();
 }
 
 } // namespace client

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/ui/FormDialog.h"
 
 class QGridLayout;
 class QLabel;
@@ -10,16 +10,19 @@ class QPushButton;
 namespace client {
 
 // The server-address dialog: where the connection server is and which two ports the exchange uses.
-class TFm_ServerSet : public QDialog {
+class TFm_ServerSet : public vm::FormDialog {
     Q_OBJECT
 public:
-    explicit TFm_ServerSet(QWidget* parent = nullptr);
+    explicit TFm_ServerSet(QWidget* parent);
 
     QLineEdit* Edt_Server = nullptr;
     QLineEdit* EdtServerPort = nullptr;
     QLineEdit* EdtClientPort = nullptr;
     QPushButton* Btn_Ok = nullptr;
     QPushButton* Btn_Cancel = nullptr;
+
+    // OK writes the three texts back unchecked, then closes.
+    void accept() override;
 
 public Q_SLOTS:
     void Btn_OkClick();

@@ -66,7 +66,7 @@ void TFm_Main::FormCreate(const QString& appPath) {
 }
 
 void TFm_Main::ConnectAndLogin() {
-    if (!DM_Main->IsDatabaseConnected() && !DM_Main->ConnectDatabase())
+    if (!DM_Main->IsDatabaseConnected() && !DM_Main->ConnectDatabase(this))
         return;
     if (DM_Main->GetSysParam(QStringLiteral("PassLogin"), QStringLiteral("1")) == QLatin1String("0")) {
         TFm_Login login(this);

@@ -102,7 +102,7 @@ void TFm_Main::ReopenGroups() {
 
 void TFm_Main::AddGroupNode(QTreeWidgetItem* parentNode, int parentGroupId) {
     QString name;
-    if (!AskText(QStringLiteral("添加分组"), QStringLiteral("请输入新组名"), name))
+    if (!AskText(this, QStringLiteral("添加分组"), QStringLiteral("请输入新组名"), name))
         return;
     const int groupId = AddGroup(GroupConnection(), name, parentGroupId);
     ReopenGroups();
@@ -133,7 +133,7 @@ void TFm_Main::M_RenameClick() {
     if (!selected)
         return;
     QString name = selected->text(0);
-    if (!AskText(QStringLiteral("重命名"), QStringLiteral("请输入新组名"), name))
+    if (!AskText(this, QStringLiteral("重命名"), QStringLiteral("请输入新组名"), name))
         return;
     RunReportingErrors([&] {
         RenameGroup(GroupConnection(), NodeGroupID(selected), name);

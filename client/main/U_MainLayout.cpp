@@ -4,6 +4,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/DatasetModel.h"
+#include "platform/ui/Centring.h"
 #include "platform/ui/FixedTabBar.h"
 #include "platform/ui/SkinEngine.h"
 #include "platform/ui/Tray.h"
@@ -17,7 +18,6 @@
 #include <QMenuBar>
 #include <QMetaMethod>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -83,8 +83,7 @@ QIcon toolBarGlyph(const QString& name) {
 // The window's parts in drawing order; menus first, since tool buttons carry them as drop-downs.
 void TFm_Main::CreateComponents() {
     resize(1025, 661);
-    if (const QScreen* desktop = screen())
-        move(desktop->availableGeometry().center() - rect().center());
+    vm::centreOnDesktop(this);
     setFont(songTi(9));
     setAttribute(Qt::WA_StyledBackground);
     Img_Tree = QApplication::style()->standardIcon(QStyle::SP_DirIcon);

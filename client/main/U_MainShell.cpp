@@ -130,7 +130,7 @@ void TFm_Main::MenuItem9Click() {
 }
 
 void TFm_Main::N6Click() {
-    DM_Main->ShowServerSettings();
+    DM_Main->ShowServerSettings(this);
 }
 
 void TFm_Main::ShowHelp() {

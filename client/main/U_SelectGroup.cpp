@@ -11,11 +11,10 @@
 
 namespace client {
 
-TFm_SelectGroup::TFm_SelectGroup(vm::Connection& connection, QWidget* parent) : QDialog(parent) {
+TFm_SelectGroup::TFm_SelectGroup(vm::Connection& connection, QWidget* parent) : vm::FormDialog(parent, ApplyFontSize) {
     setObjectName(QStringLiteral("Fm_SelectGroup"));
     setWindowTitle(QStringLiteral("选择分组"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setFixedSize(298, 317);
+    setClientSize(298, 317);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(6, 6, 6, 4);
@@ -30,7 +29,6 @@ TFm_SelectGroup::TFm_SelectGroup(vm::Connection& connection, QWidget* parent) : 
     buttons->addStretch();
     layout->addLayout(buttons, 0, 1);
     layout->addWidget(Memo1, 1, 0, 1, 2);
-    ApplyFontSize(this);
 
     FillGroupTree(TVGroup, connection);
     if (TVGroup->topLevelItemCount() > 0) {
@@ -49,13 +47,11 @@ void TFm_SelectGroup::createTree() {
 }
 
 void TFm_SelectGroup::createButtons() {
-    BtnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    vm::FormDialog::createButtons(QStringLiteral("确定(&O)"), QStringLiteral("取消(&C)"));
+    BtnOK = okButton();
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
-    BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    BtnCancel = cancelButton();
     BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    connect(BtnOK, &QPushButton::clicked, this, &TFm_SelectGroup::BtnOKClick);
-    connect(BtnCancel, &QPushButton::clicked, this, &TFm_SelectGroup::BtnCancelClick);
 }
 
 void TFm_SelectGroup::createNote() {
@@ -73,18 +69,26 @@ void TFm_SelectGroup::createNote() {
     Memo1->setFixedHeight(Memo1->fontMetrics().lineSpacing() * 2 + 10);
 }
 
+void TFm_SelectGroup::accept() {
+    BtnOKClick();
+}
+
+void TFm_SelectGroup::reject() {
+    BtnCancelClick();
+}
+
 void TFm_SelectGroup::BtnOKClick() {
     m_result = NodeGroupID(TVGroup->currentItem());
-    accept();
+    vm::FormDialog::accept();
 }
 
 void TFm_SelectGroup::BtnCancelClick() {
     m_result = 0;
-    reject();
+    vm::FormDialog::reject();
 }
 
-int SelectGroup(vm::Connection& connection) {
-    TFm_SelectGroup dialog(connection);
+int SelectGroup(QWidget* owner, vm::Connection& connection) {
+    TFm_SelectGroup dialog(connection, owner);
     dialog.exec();
     return dialog.SelectedGroupID();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/ui/FormDialog.h"
 
 namespace vm {
 class Connection;
@@ -13,10 +13,10 @@ class QTreeWidget;
 namespace client {
 
 // The group picker: a read-only copy of the group tree from which one group is chosen.
-class TFm_SelectGroup : public QDialog {
+class TFm_SelectGroup : public vm::FormDialog {
     Q_OBJECT
 public:
-    explicit TFm_SelectGroup(vm::Connection& connection, QWidget* parent = nullptr);
+    TFm_SelectGroup(vm::Connection& connection, QWidget* parent);
 
     // The chosen GroupID; 0 when none was chosen.
     int SelectedGroupID() const { return m_result; }
@@ -25,6 +25,10 @@ public:
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* BtnOK = nullptr;
     QPushButton* BtnCancel = nullptr;
+
+    // OK takes the selected node's group; Cancel and the title bar's close give 0.
+    void accept() override;
+    void reject() override;
 
 private Q_SLOTS:
     void BtnOKClick();
@@ -38,7 +42,7 @@ private:
     int m_result = 0;
 };
 
-// Shows the picker modally; the chosen GroupID, or 0.
-int SelectGroup(vm::Connection& connection);
+// Shows the picker modally over the owner window; the chosen GroupID, or 0.
+int SelectGroup(QWidget* owner, vm::Connection& connection);
 
 } // namespace client

@@ -20,11 +20,15 @@
 #include <QTest>
 #include <QTimer>
 #include <QUdpSocket>
+#include <QWidget>
 
 // The client's data module and the connection server find each other over UDP on 127.0.0.1, and the client opens
 // the database the server names.
 class TestConnectionEndToEnd : public QObject {
     Q_OBJECT
+    // Every dialog stands on a parent window.
+    QWidget m_owner;
+
 private:
     vm::test::AppFixture* fx = nullptr;
     QTemporaryDir* serverDir = nullptr;
@@ -135,7 +139,7 @@ private Q_SLOTS:
 
         client::TDM_Main dm;
         client::DM_Main = &dm;
-        const bool connected = dm.ConnectDatabase();
+        const bool connected = dm.ConnectDatabase(&m_owner);
         client::DM_Main = nullptr;
         server.kill();
         server.waitForFinished();
@@ -160,7 +164,7 @@ private Q_SLOTS:
         vm::Dialogs::clearShown();
 
         client::TDM_Main dm;
-        QVERIFY(!dm.ConnectDatabase());
+        QVERIFY(!dm.ConnectDatabase(&m_owner));
         QVERIFY(!dm.IsDatabaseConnected());
         const auto shown = vm::Dialogs::shown();
         QCOMPARE(shown.size(), 1);

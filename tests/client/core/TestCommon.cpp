@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 #include <zip.h>
 
 namespace {
@@ -54,6 +55,7 @@ class TestCommon : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_app;
+    QWidget m_owner;
 
 private Q_SLOTS:
     void init() {
@@ -206,18 +208,18 @@ private Q_SLOTS:
     void askTextCancelledKeepsTheValue() {
         QString value = QStringLiteral("旧名称");
         answerAskText(QStringLiteral("新名称"), Qt::Key_Escape);
-        QVERIFY(!client::AskText(QStringLiteral("修改组"), QStringLiteral("组名称："), value));
+        QVERIFY(!client::AskText(&m_owner, QStringLiteral("修改组"), QStringLiteral("组名称："), value));
         QCOMPARE(value, QStringLiteral("旧名称"));
     }
 
     void askTextConfirmedGivesTheText() {
         QString value = QStringLiteral("旧名称");
         answerAskText(QStringLiteral("新组a"), Qt::Key_Return);
-        QVERIFY(client::AskText(QStringLiteral("新建组"), QStringLiteral("组名称："), value));
+        QVERIFY(client::AskText(&m_owner, QStringLiteral("新建组"), QStringLiteral("组名称："), value));
         QCOMPARE(value, QStringLiteral("新组a"));
         // OK without typing gives the value as it was.
         answerAskText(QString(), Qt::Key_Return);
-        QVERIFY(client::AskText(QStringLiteral("t"), QStringLiteral("p"), value));
+        QVERIFY(client::AskText(&m_owner, QStringLiteral("t"), QStringLiteral("p"), value));
         QCOMPARE(value, QStringLiteral("新组a"));
     }
 
@@ -258,7 +260,7 @@ private Q_SLOTS:
             QCOMPARE(edit->maxLength(), 255);
             buttons[1]->click();
         });
-        QVERIFY(!client::AskText(QStringLiteral("修改密码"), prompt, value, true));
+        QVERIFY(!client::AskText(&m_owner, QStringLiteral("修改密码"), prompt, value, true));
         QCOMPARE(value, QStringLiteral("secret"));
     }
 

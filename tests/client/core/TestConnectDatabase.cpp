@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 using namespace client;
 
@@ -53,6 +54,9 @@ private:
 
 class TestConnectDatabase : public QObject {
     Q_OBJECT
+    // Every dialog stands on a parent window.
+    QWidget m_owner;
+
 private:
     vm::test::AppFixture* fx = nullptr;
     quint16 serverPort = 0;
@@ -142,7 +146,7 @@ private Q_SLOTS:
         DM_Main = &dm;
         FakeConnServer server(serverPort, clientPort, {sendBare, bare, sendRecord, recordBytes});
         ServerSetCloser closer;
-        QCOMPARE(dm.ConnectDatabase(), connected);
+        QCOMPARE(dm.ConnectDatabase(&m_owner), connected);
         QCOMPARE(dm.IsDatabaseConnected(), connected);
 
         const QByteArray request = server.request();
@@ -199,7 +203,7 @@ private Q_SLOTS:
                       clientPortText.replace(QStringLiteral("%c"), QString::number(clientPort)));
         TDM_Main dm;
         ServerSetCloser closer;
-        QVERIFY(!dm.ConnectDatabase());
+        QVERIFY(!dm.ConnectDatabase(&m_owner));
         QVERIFY(!dm.IsDatabaseConnected());
         QCOMPARE(vm::Dialogs::shown().size(), 1);
         QCOMPARE(vm::Dialogs::shown().first().text, CannotConnect);
@@ -211,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(holder.bind(QHostAddress::AnyIPv4, clientPort));
         TDM_Main dm;
         ServerSetCloser closer;
-        QVERIFY(!dm.ConnectDatabase());
+        QVERIFY(!dm.ConnectDatabase(&m_owner));
         QCOMPARE(vm::Dialogs::shown().size(), 1);
         QCOMPARE(vm::Dialogs::shown().first().text, CannotConnect);
         QCOMPARE(closer.count, 1);
@@ -222,11 +226,11 @@ private Q_SLOTS:
         TDM_Main dm;
         {
             FakeConnServer server(serverPort, clientPort, {true, vm::toGbk(fx->connectionString()), false, {}});
-            QVERIFY(dm.ConnectDatabase());
+            QVERIFY(dm.ConnectDatabase(&m_owner));
         }
         writeSettings(QStringLiteral("127.0.0.1"), QString::number(serverPort), QStringLiteral("1"));
         FakeConnServer server(serverPort, clientPort, {false, {}, true, record(fx->connectionString())});
-        QVERIFY(dm.ConnectDatabase());
+        QVERIFY(dm.ConnectDatabase(&m_owner));
         QCOMPARE(dm.IdUDPServer1->localPort(), clientPort);
         QCOMPARE(dm.IdUDPServer1->localAddress(), QHostAddress(QHostAddress::AnyIPv4));
     }
@@ -236,7 +240,7 @@ private Q_SLOTS:
         TDM_Main dm;
         {
             FakeConnServer server(serverPort, clientPort, {true, vm::toGbk(fx->connectionString()), false, {}});
-            QVERIFY(dm.ConnectDatabase());
+            QVERIFY(dm.ConnectDatabase(&m_owner));
         }
         QUdpSocket sender;
         for (int size : {0, 1, 50, 101, 102, 356, 357, 400, 9000})
@@ -250,7 +254,7 @@ private Q_SLOTS:
     void serverSetDialog() {
         writeSettings(QStringLiteral("10.1.2.3"), QStringLiteral("6001"), QStringLiteral("6002"));
         {
-            TFm_ServerSet dialog;
+            TFm_ServerSet dialog(&m_owner);
             QCOMPARE(dialog.windowTitle(), QStringLiteral("服务器设置"));
             QCOMPARE(dialog.Edt_Server->text(), QStringLiteral("10.1.2.3"));
             QCOMPARE(dialog.EdtServerPort->text(), QStringLiteral("6001"));
@@ -265,7 +269,7 @@ private Q_SLOTS:
         QCOMPARE(ini.readString(QStringLiteral("System"), QStringLiteral("ServerIP"), QString()),
                  QStringLiteral("10.1.2.3"));
         {
-            TFm_ServerSet dialog;
+            TFm_ServerSet dialog(&m_owner);
             dialog.Edt_Server->setText(QStringLiteral("server-a"));
             dialog.EdtServerPort->clear();
             QTest::keyClicks(dialog.EdtServerPort, QStringLiteral("7a0-0.1"));

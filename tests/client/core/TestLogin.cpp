@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 using namespace client;
 
@@ -35,6 +36,9 @@ struct User {
 
 class TestLogin : public QObject {
     Q_OBJECT
+    // Every dialog stands on a parent window.
+    QWidget m_owner;
+
 private:
     vm::test::AppFixture* fx = nullptr;
     TDM_Main* dm = nullptr;
@@ -103,7 +107,7 @@ private Q_SLOTS:
     // No valid user: the default administrator is added and signs in with an empty password.
     void emptyUserTableGetsTheAdministrator() {
         addUser({QStringLiteral("gone"), QString(), 1, 1, 0});
-        TFm_Login login;
+        TFm_Login login(&m_owner);
         QCOMPARE(items(login), QStringList{QStringLiteral("Admin")});
         QSqlQuery q(fx->database());
         q.exec(QStringLiteral("select UserName, UserType, IsValid, EditRight from UserInfo where LoginName='Admin'"));
@@ -124,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(login.result(), int(QDialog::Accepted));
         QCOMPARE(ReadRegString(QStringLiteral("LoginName")), QStringLiteral("Admin"));
         // a second dialog does not add another administrator
-        TFm_Login again;
+        TFm_Login again(&m_owner);
         QCOMPARE(items(again), QStringList{QStringLiteral("Admin")});
     }
 
@@ -136,7 +140,7 @@ private Q_SLOTS:
     void firstRunTip() {
         QFETCH(bool, firstRun);
         FirstRun = firstRun;
-        TFm_Login login;
+        TFm_Login login(&m_owner);
         if (firstRun)
             shoot(&login, QStringLiteral("login-first-run"));
         QCOMPARE(login.Lbl_Tip->isVisibleTo(&login), firstRun);
@@ -163,7 +167,7 @@ private Q_SLOTS:
             addUser({name, QString(), 1, 1});
         addUser({QStringLiteral("off"), QString(), 1, 1, 0});
         WriteRegString(QStringLiteral("LoginName"), stored);
-        TFm_Login login;
+        TFm_Login login(&m_owner);
         QCOMPARE(items(login), users);
         QCOMPARE(login.Edt_User->currentIndex(), selected);
         QCOMPARE(login.windowTitle(), QStringLiteral("用户登录"));
@@ -192,7 +196,7 @@ private Q_SLOTS:
         addUser({QStringLiteral("ann"), QStringLiteral("other"), 1, 1});
         addUser({QStringLiteral("bob"), QStringLiteral("pw 1"), userType, editRight});
         WriteRegString(QStringLiteral("LoginName"), QStringLiteral("bob"));
-        TFm_Login login;
+        TFm_Login login(&m_owner);
         login.Edt_Pass->setText(typed);
         login.BitBtn1->click();
         QCOMPARE(LoggedIn, signedIn);
@@ -215,7 +219,7 @@ private Q_SLOTS:
 
     void enterConfirmsAtOnce() {
         addUser({QStringLiteral("ann"), QStringLiteral("x"), 1, 1});
-        TFm_Login login;
+        TFm_Login login(&m_owner);
         login.show();
         QVERIFY(QTest::qWaitForWindowActive(&login));
         QCOMPARE(QApplication::focusWidget(), login.Edt_Pass);
@@ -231,7 +235,7 @@ private Q_SLOTS:
     void arrowKeysMoveTheFocus() {
         addUser({QStringLiteral("ann"), QString(), 1, 1});
         addUser({QStringLiteral("bob"), QString(), 1, 1});
-        TFm_Login login;
+        TFm_Login login(&m_owner);
         login.show();
         QVERIFY(QTest::qWaitForWindowActive(&login));
         QTest::keyClick(login.Edt_Pass, Qt::Key_Up);
@@ -246,7 +250,7 @@ private Q_SLOTS:
 
     void nothingChosen() {
         addUser({QStringLiteral("ann"), QString(), 1, 1});
-        TFm_Login login;
+        TFm_Login login(&m_owner);
         login.Edt_User->setCurrentIndex(-1);
         login.BitBtn1->click();
         QVERIFY(!LoggedIn);
@@ -261,7 +265,7 @@ private Q_SLOTS:
         addUser({QStringLiteral("old"), QStringLiteral("abc"), 1, 1, 1, true});
         QCOMPARE(storedPassword(QStringLiteral("old")), QStringLiteral("ege"));
         {
-            TFm_Login login;
+            TFm_Login login(&m_owner);
             login.Edt_Pass->setText(QStringLiteral("abd"));
             login.BitBtn1->click();
             QVERIFY(!LoggedIn);
@@ -274,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(PasswordHash::isHash(stored));
         QVERIFY(PasswordHash::verifyHash(QStringLiteral("abc"), stored));
         LoggedIn = false;
-        TFm_Login again;
+        TFm_Login again(&m_owner);
         again.Edt_Pass->setText(QStringLiteral("abc"));
         again.BitBtn1->click();
         QVERIFY(LoggedIn);
@@ -287,7 +291,7 @@ private Q_SLOTS:
         addUser({QStringLiteral("ann"), QStringLiteral("secret"), 1, 0});
         addUser({QStringLiteral("bob"), QString(), 0, 1});
         WriteRegString(QStringLiteral("LoginName"), QStringLiteral("bob"));
-        TFm_Login login;
+        TFm_Login login(&m_owner);
         login.AutoLogin();
         QVERIFY(LoggedIn);
         QCOMPARE(CurLoginName, QStringLiteral("ann"));

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWidget>
 
 using namespace client;
 
@@ -41,6 +42,8 @@ QString dumpTree(const QTreeWidget& tree) {
 
 class TestGroupTree : public QObject {
     Q_OBJECT
+    // Every dialog stands on a parent window.
+    QWidget m_owner;
 private Q_SLOTS:
     void buildsTreeInSortNumOrderAmongSiblings() {
         GroupTestDb t;
@@ -262,13 +265,13 @@ private Q_SLOTS:
                 dialog->close();
             }
         });
-        QCOMPARE(SelectGroup(t.connection()), expected);
+        QCOMPARE(SelectGroup(&m_owner, t.connection()), expected);
         QCOMPARE(shape, QStringLiteral("First Later+(Child)"));
     }
 
     void pickerOnEmptyTableGivesZero() {
         GroupTestDb t;
-        TFm_SelectGroup dialog(t.connection());
+        TFm_SelectGroup dialog(t.connection(), &m_owner);
         QCOMPARE(dialog.TVGroup->currentItem(), nullptr);
         dialog.BtnOK->click();
         QCOMPARE(dialog.SelectedGroupID(), 0);

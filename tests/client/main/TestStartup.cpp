@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 #include <set>
 
@@ -78,6 +79,9 @@ private:
 
 class TestStartup : public QObject {
     Q_OBJECT
+    // Every dialog stands on a parent window.
+    QWidget m_owner;
+
 private:
     vm::test::AppFixture* fx = nullptr;
     QTemporaryDir locks;
@@ -316,7 +320,7 @@ private Q_SLOTS:
     void serverSetPicture() {
         AppPath = fx->appPath();
         IniPath = AppPath + QStringLiteral("VmAddress.ini");
-        TFm_ServerSet dialog;
+        TFm_ServerSet dialog(&m_owner);
         shoot(&dialog, QStringLiteral("serverset"));
         QCOMPARE(dialog.EdtServerPort->text(), QString::number(serverPort));
     }
