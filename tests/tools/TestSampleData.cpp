@@ -2,7 +2,6 @@
 #include "client/core/U_DM.h"
 #include "client/main/GroupTree.h"
 #include "client/main/U_Main.h"
-#include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
 #include "platform/settings/IniFile.h"
 #include "platform/text/DateFormats.h"
@@ -14,6 +13,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTreeWidget>
@@ -167,6 +167,10 @@ private Q_SLOTS:
         CurEditRight = 1;
         vm::Dialogs::setScripted(true);
         vm::Dialogs::clearShown();
+        const auto restore = qScopeGuard([] {
+            DM_Main = nullptr;
+            vm::Dialogs::setScripted(false);
+        });
 
         auto dm = std::make_unique<TDM_Main>();
         DM_Main = dm.get();
@@ -192,11 +196,6 @@ private Q_SLOTS:
         main->TB_AllClick();
         QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共300条记录"));
         QVERIFY(vm::Dialogs::shown().isEmpty());
-
-        main.reset();
-        DM_Main = nullptr;
-        dm.reset();
-        vm::Dialogs::setScripted(false);
     }
 };
 
