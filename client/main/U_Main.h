@@ -194,6 +194,10 @@ public Q_SLOTS:
     void E1Click();
     void D1Click();
     void dxDBGrid1DblClick();
+    // Mail.
+    void M_MailCfgClick();
+    void N10Click();
+    void N11Click();
 
 public:
     // Group tree.
