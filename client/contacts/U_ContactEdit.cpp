@@ -1,6 +1,7 @@
 #include "client/contacts/U_ContactEdit.h"
 
 #include "client/contacts/U_AddressEdit.h"
+#include "client/core/Settings.h"
 #include "client/core/U_Common.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Dataset.h"
@@ -111,7 +112,7 @@ TFm_ContactEdit::~TFm_ContactEdit() {
 }
 
 void TFm_ContactEdit::FormCreate() {
-    SavePos = ReadIniString(QStringLiteral("System"), QStringLiteral("SavePos"), QStringLiteral("1"));
+    SavePos = Settings::SavePos.text();
     PageControl1->setCurrentIndex(0);
     ApplyEditRight();
 }
