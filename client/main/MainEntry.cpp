@@ -1,6 +1,7 @@
 #include "client/main/MainEntry.h"
 
 #include "client/main/U_Main.h"
+#include "client/reports/rbPrvDlg.h"
 
 namespace client {
 
@@ -27,6 +28,7 @@ private:
 } // namespace
 
 int RunMainClient(const ClientStartOptions& options) {
+    const PrintPreviewRegistration previewer;
     return RunClient([](const QString& appPath) { return std::make_unique<MainStartupWindow>(appPath); }, options);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/PageModel.h"
+#include "platform/report/Report.h"
 
 #include <QImage>
 #include <QPointer>
@@ -14,7 +15,6 @@ class QPrinter;
 namespace vm::report {
 
 class Generator;
-class Report;
 class TextMeasurer;
 
 // Shows the pages of a report: generated in steps from the event loop on the screen device's metrics, one page at a
