@@ -26,7 +26,7 @@ namespace client {
 extern QString AppPath;           // folder of the running program
 extern QString IniPath;           // AppPath + "VmAddress.ini"; only ReadIniString/WriteIniString touch it
 extern QString CfgPath;           // AppPath + "Cfg/", the grid layout files
-extern QString DataPath;          // a database file shown by the options dialog; nothing assigns it
+extern QString DataPath;          // the SQLite file this client opened; empty on SQL Server or unconnected
 extern QString AutoBackPathValue; // the options dialog's copy of [System]AutoBackPath
 extern bool LoggedIn;
 extern int CurUserID;

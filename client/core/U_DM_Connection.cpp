@@ -7,12 +7,14 @@
 #include "client/core/U_Common.h"
 #include "client/core/U_ServerSet.h"
 #include "platform/data/Connection.h"
+#include "platform/data/ConnectionString.h"
 #include "platform/text/Convert.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Dialogs.h"
 #include "shared/TConnPacket.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QHostInfo>
 #include <QNetworkDatagram>
 #include <QTimer>
@@ -118,6 +120,7 @@ void TDM_Main::IdUDPServer1UDPRead() {
 
 bool TDM_Main::ConnectDatabase(QWidget* owner) {
     ADOC_NSM->close();
+    DataPath.clear();
     try {
         FConnectString = RequestConnectionString();
         if (FConnectString == QLatin1String("0")) {
@@ -127,6 +130,10 @@ bool TDM_Main::ConnectDatabase(QWidget* owner) {
         ADOC_NSM->setConnectionString(FConnectString);
         ADOC_NSM->open();
         PrepareDatabase();
+        // Backup and restore copy the embedded database's file; a SQL Server database is backed up on its server.
+        if (ADOC_NSM->engine() == vm::Dialect::Engine::Sqlite)
+            DataPath = QFileInfo(vm::ConnectionString::parse(FConnectString).value(QStringLiteral("Data Source")))
+                           .absoluteFilePath();
         return true;
     } catch (const std::exception&) {
     }

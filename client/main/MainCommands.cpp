@@ -95,6 +95,8 @@ const std::vector<MenuDef>& MainCommands::mainMenu() {
              cmd("N_UserInfo", "用户管理"),
              sep(),
              cmd("N6", "服务器设置(&S)"),
+             cmd("N25", "数据备份"),
+             cmd("N26", "数据恢复"),
              sep(),
              cmd("M_Exit", "退出系统(&X)"),
          }},

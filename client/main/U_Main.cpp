@@ -92,6 +92,9 @@ void TFm_Main::RequestEnd() {
 
 void TFm_Main::ApplyUserRights() {
     m_commands.setAllowed(QStringLiteral("N_UserInfo"), CurUserType == 0);
+    // Only the embedded database's file can be copied here.
+    m_commands.setAllowed(QStringLiteral("N25"), !DataPath.isEmpty());
+    m_commands.setAllowed(QStringLiteral("N26"), CurUserType == 0 && !DataPath.isEmpty());
     if (!LoggedIn)
         CurEditRight = 0;
     const bool canEdit = CurEditRight == 1;

@@ -144,6 +144,8 @@ public Q_SLOTS:
     void M_ExitClick();
 
     void N6Click();
+    void N25Click();
+    void N26Click();
     void M_Help2Click();
     void N29Click();
     void N30Click();

@@ -1,5 +1,7 @@
 #include "client/main/U_Main.h"
 
+#include "client/admin/U_Backup.h"
+#include "client/admin/U_Restore.h"
 #include "client/core/Settings.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
@@ -131,6 +133,19 @@ void TFm_Main::MenuItem9Click() {
 
 void TFm_Main::N6Click() {
     DM_Main->ShowServerSettings(this);
+}
+
+void TFm_Main::N25Click() {
+    ShowBackupDialog(this);
+}
+
+void TFm_Main::N26Click() {
+    ShowRestoreDialog(this, [this] {
+        ConnectAndLogin();
+        // The restored database has its own groups and contacts.
+        if (LoggedIn)
+            LoadGroupTree();
+    });
 }
 
 void TFm_Main::ShowHelp() {

@@ -1,0 +1,184 @@
+#include "client/admin/U_Restore.h"
+
+#include "client/core/U_Common.h"
+#include "client/core/U_DM.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DbError.h"
+#include "platform/data/SqliteBackup.h"
+#include "platform/ui/ButtonEdit.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/zip/UnZip.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace client {
+
+namespace {
+
+const QStringList SystemTables = {QStringLiteral("ContactManInfo"), QStringLiteral("ContactGroup"),
+                                  QStringLiteral("UserInfo")};
+
+// "VmAddress" + n + ".MDB" beside the program, n from 0 to 999, never a name already taken.
+QString SetAsideName() {
+    for (int attempt = 0; attempt < 5000; ++attempt) {
+        const QString name = AppPath + QStringLiteral("VmAddress") +
+                             QString::number(QRandomGenerator::global()->bounded(1000)) + QStringLiteral(".MDB");
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+    throw vm::DbError(QStringLiteral("程序目录下已有1000个VmAddress*.MDB文件，无法保存原数据库"));
+}
+
+} // namespace
+
+TFm_Restore::TFm_Restore(QWidget* parent, std::function<void()> signInAgain)
+    : vm::FormDialog(parent, ApplyFontSize), m_signInAgain(std::move(signInAgain)) {
+    setObjectName(QStringLiteral("Fm_Restore"));
+    setWindowTitle(QStringLiteral("数据恢复"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->setSpacing(8);
+    auto* label = new QLabel(QStringLiteral("选择备份文件"), this);
+    FileEdit = new vm::ButtonEdit(this);
+    FileEdit->setObjectName(QStringLiteral("FileEdit"));
+    FileEdit->setMinimumWidth(360);
+    label->setBuddy(FileEdit);
+    LblDir = new QLabel(this);
+    LblDir->setObjectName(QStringLiteral("LblDir"));
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setFixedHeight(140);
+    LblDir->setBuddy(ListBox1);
+    layout->addWidget(label);
+    layout->addWidget(FileEdit);
+    layout->addWidget(LblDir);
+    layout->addWidget(ListBox1);
+
+    createButtons(QStringLiteral("恢复(&R)"), QStringLiteral("取消(&C)"));
+    BitBtn1 = okButton();
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = cancelButton();
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    layout->addLayout(buttonRow(Qt::AlignCenter));
+    connect(FileEdit, &vm::ButtonEdit::buttonClicked, this, &TFm_Restore::FileEditEditButtons0Click);
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TFm_Restore::ListBox1DblClick);
+    FormCreate();
+}
+
+void TFm_Restore::FormCreate() {
+    const QString folder = AppPath + QStringLiteral("Backup");
+    LblDir->setText(QStringLiteral("\"") + folder + QStringLiteral("\"下的备份文件:"));
+    const QStringList names =
+        QDir(folder).entryList({QStringLiteral("*.MDB")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : names)
+        ListBox1->addItem(folder + QLatin1Char('/') + name);
+}
+
+void TFm_Restore::FileEditEditButtons0Click() {
+    const QString name = vm::Dialogs::getOpenFileName(this, QStringLiteral("打开"), AppPath + QStringLiteral("Backup"),
+                                                      QStringLiteral("Access数据库(*.MDB *.zip)"));
+    if (!name.isEmpty())
+        FileEdit->setText(name);
+}
+
+void TFm_Restore::ListBox1DblClick() {
+    if (QListWidgetItem* item = ListBox1->currentItem())
+        FileEdit->setText(item->text());
+}
+
+QString TFm_Restore::CheckedCopy(const QString& chosen) {
+    const QString work = AppPath + QStringLiteral("Temp/");
+    QString source = chosen;
+    if (QFileInfo(chosen).suffix().toLower() == QLatin1String("zip")) {
+        vm::UnZip unzip;
+        if (UnzipAll(unzip, chosen, work, this) < 0)
+            throw vm::DbError(QStringLiteral("不是一个可用的压缩文件"));
+        source.clear();
+        // Entries are unpacked under their base names, so one in a subfolder lands here too.
+        for (const QString& name : QDir(work).entryList(QDir::Files)) {
+            if (name.compare(QLatin1String("VmAddress.MDB"), Qt::CaseInsensitive) == 0)
+                source = work + name;
+        }
+        if (source.isEmpty())
+            throw vm::DbError(QStringLiteral("压缩文件中没有VmAddress.MDB"));
+    }
+    const QString copy =
+        work + QStringLiteral("restore-") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
+    try {
+        vm::SqliteBackup::copyDatabase(source, copy);
+    } catch (const vm::DbError& e) {
+        throw vm::DbError(QStringLiteral("不是本系统的数据库（") + e.message() + QStringLiteral("）"));
+    }
+    const QString reason = vm::SqliteBackup::checkDatabase(copy, SystemTables);
+    if (!reason.isEmpty()) {
+        QFile::remove(copy);
+        throw vm::DbError(reason);
+    }
+    return copy;
+}
+
+void TFm_Restore::PutContentIn(const QString& checked) {
+    vm::SqliteBackup::copyDatabase(DataPath, SetAsideName());
+    vm::Connection* connection = DM_Main->ADOC_NSM;
+    connection->close();
+    try {
+        vm::SqliteBackup::restoreDatabase(checked, DataPath);
+    } catch (...) {
+        // The content went in as one transaction, so the old database is whole: connect it again.
+        connection->open();
+        throw;
+    }
+}
+
+void TFm_Restore::BitBtn1Click() {
+    const QString work = AppPath + QStringLiteral("Temp/");
+    QDir().mkpath(work);
+    QFile::remove(work + QStringLiteral("VmAddress.MDB"));
+    const QString chosen = FileEdit->text();
+    if (chosen.isEmpty()) {
+        vm::Dialogs::information(this, QStringLiteral("请选择备份文件!"));
+        return;
+    }
+    if (!QFileInfo(chosen).isFile()) {
+        vm::Dialogs::information(this, QStringLiteral("您输入的备份文件不存在,请重新选择!"));
+        return;
+    }
+    QString checked;
+    try {
+        if (DataPath.isEmpty())
+            throw vm::DbError(QStringLiteral("当前数据库不是本机的数据库文件"));
+        checked = CheckedCopy(chosen);
+        PutContentIn(checked);
+        QFile::remove(checked);
+    } catch (const vm::DbError& e) {
+        if (!checked.isEmpty())
+            QFile::remove(checked);
+        vm::Dialogs::information(this, QStringLiteral("数据恢复失败：") + e.message() +
+                                           QStringLiteral("，原数据库未作改动。"));
+        return;
+    }
+    vm::Dialogs::information(this, QStringLiteral("数据恢复完毕,请重新登录系统!"));
+    DM_Main->ConnectDatabase();
+    LoggedIn = false;
+    if (m_signInAgain)
+        m_signInAgain();
+    vm::FormDialog::accept();
+}
+
+void TFm_Restore::accept() {
+    BitBtn1Click();
+}
+
+void ShowRestoreDialog(QWidget* parent, std::function<void()> signInAgain) {
+    TFm_Restore dialog(parent, std::move(signInAgain));
+    dialog.exec();
+}
+
+} // namespace client
