@@ -165,7 +165,7 @@ void TFm_Restore::BitBtn1Click() {
         return;
     }
     vm::Dialogs::information(this, QStringLiteral("数据恢复完毕,请重新登录系统!"));
-    DM_Main->ConnectDatabase();
+    DM_Main->ConnectDatabase(parentWidget());
     LoggedIn = false;
     if (m_signInAgain)
         m_signInAgain();

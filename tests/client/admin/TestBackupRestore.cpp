@@ -106,7 +106,7 @@ private Q_SLOTS:
         DM_Main = dm.get();
         writePorts();
         startServer();
-        QVERIFY(dm->ConnectDatabase());
+        QVERIFY(dm->ConnectDatabase(owner.get()));
         startServer();
         QCOMPARE(DataPath, QFileInfo(fx->databasePath()).absoluteFilePath());
         QVERIFY(fx->exec(QStringLiteral("insert into ContactGroup (GroupName, ParentGroupID) values ('备份前', 0)")));
