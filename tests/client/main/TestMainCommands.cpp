@@ -124,9 +124,15 @@ void TestMainCommands::captionsInOrder_data() {
                                              "万年历(&C)|ToolButton1",
                                              "-",
                                              "退出(&X)|TB_Exit"};
-    QTest::newRow("系统") << QStringLiteral("M_System")
-                          << QStringList{"修改密码(&E)|M_EditPass", "-", "用户管理|N_UserInfo", "-",
-                                         "服务器设置(&S)|N6",       "-", "退出系统(&X)|M_Exit"};
+    QTest::newRow("系统") << QStringLiteral("M_System") << QStringList{"修改密码(&E)|M_EditPass",
+                                                                       "-",
+                                                                       "用户管理|N_UserInfo",
+                                                                       "-",
+                                                                       "服务器设置(&S)|N6",
+                                                                       "数据备份|N25",
+                                                                       "数据恢复|N26",
+                                                                       "-",
+                                                                       "退出系统(&X)|M_Exit"};
     QTest::newRow("联系人分组") << QStringLiteral("M_GroupMenu")
                                 << QStringList{"添加同级分组|N_AddSame|F5", "添加下级分组|N_AddSub",
                                                "修改分组名称|N_EditGroupName", "删除分组|M_DeleteGroup"};
