@@ -1,8 +1,11 @@
 #include "platform/data/Dataset.h"
 
+#include "platform/data/DataLog.h"
 #include "platform/data/DbError.h"
 #include "platform/data/RowCodec.h"
 #include "platform/text/DateFormats.h"
+
+#include <exception>
 
 namespace vm {
 
@@ -496,6 +499,28 @@ QVariant Dataset::fieldValue(const Field* f) const {
 QVariant Dataset::calculatedValue(int row, const Field* f) const {
     if (row < 0 || row >= int(m_rows.size()))
         return {};
+    // Views read cells while they paint: a lookup or calculation that fails shows an empty cell and is logged once,
+    // never thrown into the paint event.
+    try {
+        return computeValue(row, f);
+    } catch (const std::exception& e) {
+        calculationFailed(f, QString::fromUtf8(e.what()));
+    } catch (...) {
+        calculationFailed(f, QStringLiteral("unknown error"));
+    }
+    return {};
+}
+
+void Dataset::calculationFailed(const Field* f, const QString& message) const {
+    const QString key = f->m_name + QChar(0x1f) + message;
+    if (m_loggedFailures.contains(key))
+        return;
+    m_loggedFailures.insert(key);
+    qCWarning(lcData).noquote()
+        << QStringLiteral("%1: field '%2' could not be computed: %3").arg(objectName(), f->m_name, message);
+}
+
+QVariant Dataset::computeValue(int row, const Field* f) const {
     if (f->m_kind == Field::Kind::Lookup) {
         if (!f->m_lookupDataset)
             return {};
@@ -519,10 +544,18 @@ QVariant Dataset::calculatedValue(int row, const Field* f) const {
     } restore{this, m_calcRow, m_calcTarget};
     m_calcRow = row;
     m_calcTarget = &values;
-    emit const_cast<Dataset*>(this)->calcFields(const_cast<Dataset*>(this));
+    std::exception_ptr failure;
+    try {
+        emit const_cast<Dataset*>(this)->calcFields(const_cast<Dataset*>(this));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The values set before a failure stand; the row is not computed again at every paint.
     if (m_calcCache.size() > 4096)
         m_calcCache.clear();
     m_calcCache.insert(row, values);
+    if (failure)
+        std::rethrow_exception(failure);
     return values[size_t(f->m_column)];
 }
 

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
@@ -137,6 +138,8 @@ private:
     void setFieldValue(Field* f, const QVariant& value);
     QVariant storedValue(int row, int column) const;
     QVariant calculatedValue(int row, const Field* f) const;
+    QVariant computeValue(int row, const Field* f) const;
+    void calculationFailed(const Field* f, const QString& message) const;
     std::vector<QVariant> decodeRow(int row) const;
     QByteArray encodeRow(const std::vector<QVariant>& values) const;
     void buildFields(const QList<ColumnInfo>& columns);
@@ -176,6 +179,7 @@ private:
     mutable std::vector<QVariant>* m_calcTarget = nullptr;
     mutable QHash<int, std::vector<QVariant>> m_calcCache;
     mutable QHash<QString, QHash<QString, int>> m_lookupIndexes;
+    mutable QSet<QString> m_loggedFailures;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)

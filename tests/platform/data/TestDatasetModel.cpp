@@ -7,6 +7,7 @@
 #include "tests/support/AppFixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,6 +17,8 @@ class TestDatasetModel : public QObject {
 private slots:
     void followsDataset();
     void gridFindsFieldsAndEdits();
+    void failedCalculationShowsEmptyCell_data();
+    void failedCalculationShowsEmptyCell();
 };
 
 void TestDatasetModel::followsDataset() {
@@ -124,6 +127,70 @@ void TestDatasetModel::gridFindsFieldsAndEdits() {
     users.post();
     QVERIFY(!model.setData(model.index(0, right), "not a number"));
     QVERIFY(!model.lastError().isEmpty());
+}
+
+void TestDatasetModel::failedCalculationShowsEmptyCell_data() {
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("handler asks for a missing field") << 0 << "Field 'NoSuchField' not found";
+    QTest::newRow("handler throws another exception") << 1 << "not a number";
+    QTest::newRow("lookup keyed on a missing field") << 2 << "Field 'NoSuchKey' not found";
+}
+
+// Views read calculated and lookup cells while they paint: a failure there gives an empty cell and one log line,
+// never an exception (which would open an error box inside the paint event, once per repaint).
+void TestDatasetModel::failedCalculationShowsEmptyCell() {
+    QFETCH(int, failure);
+    QFETCH(QString, logged);
+    vm::test::AppFixture fx;
+    QVERIFY2(fx.isValid(), qPrintable(fx.error()));
+    QVERIFY(fx.exec("insert into ContactManInfo (Name, Sex) values ('a', 1);"
+                    "insert into ContactManInfo (Name, Sex) values ('b', 2)"));
+    vm::Connection conn;
+    conn.setConnectionString(fx.connectionString());
+    conn.open();
+    vm::Dataset sex;
+    sex.setConnection(&conn);
+    sex.setSql("select * from Sex");
+    sex.open();
+    vm::Dataset ds;
+    ds.setObjectName("ADOQ_Contact");
+    ds.setConnection(&conn);
+    ds.setSql("select * from ContactManInfo order by ContactManID");
+    ds.addCalculatedField("RecID", vm::FieldType::Integer);
+    ds.addCalculatedField("Birth2", vm::FieldType::Text);
+    ds.addLookupField("SexName", vm::FieldType::Text, failure == 2 ? "NoSuchKey" : "Sex", &sex, "SexID", "SexName");
+    connect(&ds, &vm::Dataset::calcFields, this, [failure](vm::Dataset* d) {
+        d->fieldByName("RecID")->setValue(d->recNo());
+        if (failure == 0)
+            d->fieldByName("Birth2")->setValue(d->fieldByName("NoSuchField")->asString());
+        else if (failure == 1)
+            throw std::runtime_error("not a number");
+        else
+            d->fieldByName("Birth2")->setValue("x");
+    });
+    ds.open();
+    vm::DatasetModel model(&ds);
+    const int failing = model.columnOf(failure == 2 ? "SexName" : "Birth2");
+    const int recId = model.columnOf("RecID");
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ADOQ_Contact: field '.*' could not be computed: .*" +
+                                                          QRegularExpression::escape(logged)));
+    QTest::failOnWarning(QRegularExpression("."));
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QCOMPARE(model.data(model.index(row, failing)).toString(), QString());
+            QVERIFY(model.data(model.index(row, failing), Qt::EditRole).isNull());
+            // What the handler set before it failed stands.
+            QCOMPARE(model.data(model.index(row, recId)).toString(), QString::number(row + 1));
+        }
+    }
+    // Painted in a grid, repeatedly.
+    vm::DataGrid grid;
+    grid.setModel(&model);
+    grid.resize(400, 200);
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(!grid.grab().isNull());
 }
 
 QTEST_MAIN(TestDatasetModel)
