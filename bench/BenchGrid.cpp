@@ -1,4 +1,5 @@
-// Loads 100,000 rows into a DataGrid, sorts them by a text column and groups them by a column; prints the times.
+// Loads 100,000 rows into a DataGrid, sorts them by a text column and groups them by a column, sorts and groups them
+// again with half of them selected; prints the times. Run by hand: build/bench/BenchGrid [rows]
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridView.h"
@@ -82,6 +83,18 @@ int main(int argc, char** argv) {
     grid.ungroup(grid.column(QStringLiteral("CorpName")));
     grid.ungroup(grid.column(QStringLiteral("GroupID")));
     lap("ungroup");
+    // Half the rows in one block, so that the new order scatters them.
+    grid.setMultiSelect(true);
+    vm::GridModel* m = grid.gridModel();
+    grid.view()->selectionModel()->select(QItemSelection(m->index(0, 0), m->index(rows / 2 - 1, 0)),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    lap("select half the rows");
+    grid.column(QStringLiteral("MobilePhone"))->setSorted(vm::GridColumn::Sort::Up);
+    lap("sort the selected rows by MobilePhone");
+    grid.groupBy(grid.column(QStringLiteral("GroupID")));
+    lap("group the selected rows by GroupID");
+    out << grid.selectedRows().size() << " rows selected" << Qt::endl;
+    grid.ungroup(grid.column(QStringLiteral("GroupID")));
     grid.bestFit(grid.column(QStringLiteral("Name")));
     lap("best fit Name");
     QTemporaryDir dir;

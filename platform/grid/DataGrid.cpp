@@ -541,10 +541,11 @@ void DataGrid::applyColumnsTo(GridView* view, bool frozen) {
 void DataGrid::rebuild() {
     // Source rows as numbered after a row insertion or removal, so the rows stay on their records.
     const int current = m_model->rowAfterChange(currentSourceRow());
+    const int currentTop = currentRowTop();
     QList<int> selected;
     for (const SelectedRow& r : m_selection) {
         const int row = r.groupRow ? -1 : m_model->rowAfterChange(r.sourceRow);
-        if (row >= 0 && selected.size() < 1000)
+        if (row >= 0)
             selected.append(row);
     }
     QSet<QString> expanded;
@@ -576,24 +577,85 @@ void DataGrid::rebuild() {
     }
     if (selected.size() > 1) {
         // The selection first, in its order; then the current row without touching the selection.
-        QItemSelection sel;
-        for (int r : selected) {
-            const QModelIndex i = m_model->indexOfSourceRow(r);
-            sel.select(i, i.siblingAtColumn(m_model->columnCount() - 1));
-        }
-        m_view->selectionModel()->select(sel, QItemSelectionModel::Select);
+        restoreSelection(selected);
         const QModelIndex i = m_model->indexOfSourceRow(current);
         if (i.isValid()) {
             for (QModelIndex p = i.parent(); p.isValid(); p = p.parent())
                 m_view->expand(p);
             m_view->selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
-            m_view->scrollTo(i);
         }
     } else if (current >= 0) {
         setCurrentSourceRow(current);
     }
+    keepCurrentRowAt(currentTop);
     recalculateSummaries();
     emit selectionChanged();
+}
+
+void DataGrid::restoreSelection(const QList<int>& sourceRows) {
+    // Rows next to each other in the new order make one range, so a large selection stays a few ranges.
+    QList<int> byPosition = sourceRows;
+    std::sort(byPosition.begin(), byPosition.end(),
+              [this](int a, int b) { return m_model->displayPosition(a) < m_model->displayPosition(b); });
+    const int lastColumn = m_model->columnCount() - 1;
+    QItemSelection sel;
+    QModelIndex first;
+    QModelIndex last;
+    int lastPosition = -2;
+    for (int r : byPosition) {
+        const QModelIndex i = m_model->indexOfSourceRow(r);
+        const int position = m_model->displayPosition(r);
+        if (!i.isValid())
+            continue;
+        if (first.isValid() && position == lastPosition + 1 && i.parent() == last.parent()) {
+            last = i;
+        } else {
+            if (first.isValid())
+                sel.append(QItemSelectionRange(first, last.siblingAtColumn(lastColumn)));
+            first = last = i;
+        }
+        lastPosition = position;
+    }
+    if (first.isValid())
+        sel.append(QItemSelectionRange(first, last.siblingAtColumn(lastColumn)));
+    // The views would measure every range to repaint it; they repaint whole instead. The selection order is the
+    // one kept, not the ranges' order.
+    m_restoringSelection = true;
+    m_view->setUpdatesEnabled(false);
+    m_frozenView->setUpdatesEnabled(false);
+    m_view->selectionModel()->select(sel, QItemSelectionModel::Select);
+    m_view->setUpdatesEnabled(true);
+    m_frozenView->setUpdatesEnabled(true);
+    m_restoringSelection = false;
+    m_selection.clear();
+    m_selection.reserve(sourceRows.size());
+    for (int r : sourceRows)
+        m_selection.append(SelectedRow{false, r, r});
+    m_view->viewport()->update();
+    m_frozenView->viewport()->update();
+}
+
+int DataGrid::currentRowTop() const {
+    const QModelIndex i = m_view->selectionModel()->currentIndex();
+    if (!i.isValid())
+        return -1;
+    const QRect r = m_view->visualRect(i);
+    if (!r.isValid() || r.bottom() < 0 || r.top() >= m_view->viewport()->height())
+        return -1;
+    return std::clamp(r.top(), 0, std::max(0, m_view->viewport()->height() - r.height()));
+}
+
+void DataGrid::keepCurrentRowAt(int top) {
+    const QModelIndex i = m_view->selectionModel()->currentIndex();
+    if (!i.isValid())
+        return;
+    if (top < 0) {
+        m_view->scrollTo(i);
+        return;
+    }
+    m_view->scrollTo(i, QAbstractItemView::PositionAtTop);
+    QScrollBar* bar = m_view->verticalScrollBar();
+    bar->setValue(bar->value() - top);
 }
 
 void DataGrid::recalculateSummaries() {
@@ -733,6 +795,8 @@ bool DataGrid::editing() const {
 }
 
 void DataGrid::trackSelection(const QItemSelection& selected, const QItemSelection& deselected) {
+    if (m_restoringSelection)
+        return;
     auto keyOf = [this](const QModelIndex& index) -> qint64 {
         const int row = m_model->sourceRow(index);
         return row >= 0 ? row : -2 - qint64(qHash(m_model->groupPath(index)) & 0x7FFFFFFF);

@@ -216,6 +216,11 @@ private:
     void applyColumnsTo(GridView* view, bool frozen);
     void refreshPanels();
     void trackSelection(const QItemSelection& selected, const QItemSelection& deselected);
+    // Selects the source rows again after a rebuild, keeping their order.
+    void restoreSelection(const QList<int>& sourceRows);
+    // Where the current row stands in the view (pixels from the top), -1 when it is not in view.
+    int currentRowTop() const;
+    void keepCurrentRowAt(int top);
     QMimeData* rowsMime() const;
     int bestFitWidth(const GridColumn* column) const;
     void renumberGroups();
@@ -245,6 +250,7 @@ private:
     QString m_mainCaption;
     bool m_multiSelect = false;
     bool m_applying = false;
+    bool m_restoringSelection = false;
     bool m_dying = false;
     quint64 m_lastRightRelease = 0;
     QString m_keyField;

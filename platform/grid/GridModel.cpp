@@ -154,8 +154,8 @@ int GridModel::compare(const Key& a, const Key& b) {
 const QVector<GridModel::Key>& GridModel::keysFor(int column) {
     const int rows = m_source ? m_source->rowCount() : 0;
     auto it = m_keys.find(column);
-    if (it != m_keys.end() && it->size() == rows)
-        return *it;
+    if (it != m_keys.end() && it->second.size() == rows)
+        return it->second;
     QVector<Key> keys;
     const int sc = m_sourceColumn.value(column, -1);
     keys.resize(rows);
@@ -163,7 +163,9 @@ const QVector<GridModel::Key>& GridModel::keysFor(int column) {
         for (int r = 0; r < rows; ++r)
             keys[r] = keyOf(m_source->data(m_source->index(r, sc), Qt::EditRole));
     }
-    return *m_keys.insert(column, keys);
+    QVector<Key>& stored = m_keys[column];
+    stored = std::move(keys);
+    return stored;
 }
 
 void GridModel::rebuild(const QVector<SortKey>& groupKeys, const QVector<SortKey>& sortKeys) {

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <functional>
+#include <map>
 
 namespace vm {
 
@@ -42,6 +43,8 @@ public:
     int groupRowCount(const QModelIndex& index) const; // data rows under a group row
     int groupDepth() const { return int(m_groupKeys.size()); }
     QModelIndex indexOfSourceRow(int sourceRow, int column = 0) const;
+    // Place of a source row among all data rows in display order; -1 when unknown.
+    int displayPosition(int sourceRow) const { return m_position.value(sourceRow, -1); }
     // Source rows in display order (what an export writes).
     const QVector<int>& orderedRows() const { return m_order; }
     int dataRowCount() const { return int(m_order.size()); }
@@ -116,7 +119,8 @@ private:
     QVector<Node> m_nodes;
     QVector<int> m_leafNodes;
     QVector<SortKey> m_groupKeys;
-    QHash<int, QVector<Key>> m_keys;
+    // Node-based: rebuild holds references to several columns' keys while it adds more.
+    std::map<int, QVector<Key>> m_keys;
     QColor m_groupColor;
     bool m_editable = false;
     // The rows inserted (count > 0) or removed (count < 0) by the change being handled.

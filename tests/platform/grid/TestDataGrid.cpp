@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,6 +77,18 @@ QStringList fields(const QList<vm::GridColumn*>& columns) {
     for (const vm::GridColumn* c : columns)
         list.append(c->fieldName());
     return list;
+}
+
+// rows rows of (Key, Name, Tens): Name runs against Key, Tens is Key / 10.
+QStandardItemModel* makeLargeModel(int rows, QObject* parent) {
+    auto* m = new QStandardItemModel(rows, 3, parent);
+    m->setHorizontalHeaderLabels({QStringLiteral("Key"), QStringLiteral("Name"), QStringLiteral("Tens")});
+    for (int r = 0; r < rows; ++r) {
+        m->setData(m->index(r, 0), r);
+        m->setData(m->index(r, 1), QStringLiteral("n%1").arg(rows - r, 6, 10, QLatin1Char('0')));
+        m->setData(m->index(r, 2), r / 10);
+    }
+    return m;
 }
 
 } // namespace
@@ -270,6 +283,106 @@ private Q_SLOTS:
         model->removeRows(0, 2); // key 3 and the new row
         QCOMPARE(grid.selectedKeys(), (QVariantList{6, 7}));
         QCOMPARE(grid.keyValue(grid.currentSourceRow()), QVariant(7));
+    }
+
+    // Every selected row survives a re-sort and a regrouping, in the order it was selected.
+    void everySelectedRowSurvivesRebuild() {
+        vm::DataGrid grid;
+        grid.setModel(makeLargeModel(3000, &grid));
+        grid.setMultiSelect(true);
+        grid.setKeyField(QStringLiteral("Key"));
+        vm::GridModel* m = grid.gridModel();
+        auto* sel = grid.view()->selectionModel();
+        QVariantList keys;
+        // Rows 2999 down to 500, picked one block after another from the end, then row 7.
+        for (int top = 2900; top >= 500; top -= 100) {
+            sel->select(QItemSelection(m->index(top, 0), m->index(top + 99, 2)), QItemSelectionModel::Select);
+            for (int r = top; r < top + 100; ++r)
+                keys.append(r);
+        }
+        sel->select(m->index(7, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        keys.append(7);
+        QCOMPARE(grid.selectedKeys().size(), 2501);
+        QCOMPARE(grid.selectedKeys(), keys);
+        grid.column(QStringLiteral("Name"))->setSorted(vm::GridColumn::Sort::Up);
+        QCOMPARE(grid.selectedKeys(), keys);
+        QCOMPARE(sel->selectedRows().size(), 2501);
+        QVERIFY(sel->isRowSelected(m->indexOfSourceRow(7).row(), {}));
+        QVERIFY(!sel->isRowSelected(m->indexOfSourceRow(8).row(), {}));
+        grid.groupBy(grid.column(QStringLiteral("Tens")));
+        QCOMPARE(grid.selectedKeys(), keys);
+        QVERIFY(sel->isSelected(m->indexOfSourceRow(2999)));
+        QVERIFY(!sel->isSelected(m->indexOfSourceRow(499)));
+    }
+
+    // Grouped by many columns at once: the sort keys of every level stay readable while the rows are ordered.
+    void groupingByManyColumns() {
+        const int columns = 70;
+        auto* source = new QStandardItemModel(64, columns);
+        QStringList names;
+        for (int c = 0; c < columns; ++c)
+            names << QStringLiteral("F%1").arg(c);
+        source->setHorizontalHeaderLabels(names);
+        // Column c holds bit (c % 6) of the row number, so the innermost groups order the rows by their bits.
+        for (int r = 0; r < 64; ++r) {
+            for (int c = 0; c < columns; ++c)
+                source->setData(source->index(r, c), (r >> (c % 6)) & 1);
+        }
+        vm::DataGrid grid;
+        source->setParent(&grid);
+        grid.setModel(source);
+        for (int c = columns - 2; c >= 0; --c)
+            grid.groupBy(grid.column(names[c]), 0);
+        QCOMPARE(grid.groupedColumns().size(), columns - 1);
+        // Outermost F0 (bit 0), then F1 (bit 1) ...: the rows come in bit-reversed order.
+        QVector<int> expected;
+        for (int r = 0; r < 64; ++r) {
+            int reversed = 0;
+            for (int b = 0; b < 6; ++b)
+                reversed |= ((r >> b) & 1) << (5 - b);
+            expected.append(reversed);
+        }
+        QVector<int> order = grid.gridModel()->orderedRows();
+        std::vector<int> byKey(64);
+        for (int i = 0; i < 64; ++i)
+            byKey[size_t(expected[i])] = i;
+        QVector<int> sortedByBits(64);
+        for (int i = 0; i < 64; ++i)
+            sortedByBits[byKey[size_t(i)]] = i;
+        QCOMPARE(order, sortedByBits);
+    }
+
+    void currentRowStaysInPlace_data() {
+        QTest::addColumn<int>("offset"); // rows between the top of the view and the current row
+        QTest::addColumn<bool>("regroup");
+        QTest::newRow("at the top, sorted") << 0 << false;
+        QTest::newRow("fourth row, sorted") << 3 << false;
+        QTest::newRow("at the top, grouped") << 0 << true;
+        QTest::newRow("sixth row, grouped") << 5 << true;
+    }
+    // After a sort or a regroup the current row stays where it stood in the view.
+    void currentRowStaysInPlace() {
+        QFETCH(int, offset);
+        QFETCH(bool, regroup);
+        vm::DataGrid grid;
+        grid.setModel(makeLargeModel(600, &grid));
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        vm::GridView* view = grid.view();
+        grid.setCurrentSourceRow(250);
+        const QModelIndex before = grid.gridModel()->indexOfSourceRow(250);
+        view->scrollTo(before, QAbstractItemView::PositionAtTop);
+        const int rowHeight = view->visualRect(before).height();
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() - offset * rowHeight);
+        QCOMPARE(view->visualRect(before).top(), offset * rowHeight);
+        if (regroup)
+            grid.groupBy(grid.column(QStringLiteral("Tens")));
+        else
+            grid.column(QStringLiteral("Name"))->setSorted(vm::GridColumn::Sort::Up);
+        QCOMPARE(grid.currentSourceRow(), 250);
+        const QModelIndex after = grid.gridModel()->indexOfSourceRow(250);
+        QCOMPARE(view->visualRect(after).top(), offset * rowHeight);
     }
 
     void frozenBandAndColumnMoves() {
