@@ -516,8 +516,9 @@ void Dataset::calculationFailed(const Field* f, const QString& message) const {
     if (m_loggedFailures.contains(key))
         return;
     m_loggedFailures.insert(key);
-    qCWarning(lcData).noquote()
-        << QStringLiteral("%1: field '%2' could not be computed: %3").arg(objectName(), f->m_name, message);
+    const QString owner = objectName().isEmpty() ? QString() : objectName() + QStringLiteral(": ");
+    qCWarning(lcData).noquote() << owner +
+                                       QStringLiteral("field '%1' could not be computed: %2").arg(f->m_name, message);
 }
 
 QVariant Dataset::computeValue(int row, const Field* f) const {

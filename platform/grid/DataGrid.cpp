@@ -629,8 +629,10 @@ void DataGrid::restoreSelection(const QList<int>& sourceRows) {
     m_restoringSelection = false;
     m_selection.clear();
     m_selection.reserve(sourceRows.size());
-    for (int r : sourceRows)
-        m_selection.append(SelectedRow{false, r, r});
+    for (int r : sourceRows) {
+        if (m_model->displayPosition(r) >= 0)
+            m_selection.append(SelectedRow{false, r, r});
+    }
     m_view->viewport()->update();
     m_frozenView->viewport()->update();
 }

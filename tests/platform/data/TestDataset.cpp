@@ -275,11 +275,13 @@ void TestDataset::calculatedFieldSeesRow() {
     QCOMPARE(ds.valueAt(2, recId->index()).toInt(), 3);
     ds.cancel();
 
-    // A handler that fails leaves the dataset reading its current row, not the row it was calculating.
+    // A handler that fails gives an empty value and a warning (views read these while they paint), and leaves the
+    // dataset reading its current row, not the row it was calculating.
     QMetaObject::Connection failing =
         connect(&ds, &vm::Dataset::calcFields, &ds, [](vm::Dataset*) { throw vm::DbError("calc failed"); });
     ds.first();
-    QVERIFY_THROWS_EXCEPTION(vm::DbError, ds.valueAt(1, recId->index()));
+    QTest::ignoreMessage(QtWarningMsg, "field 'RecID' could not be computed: calc failed");
+    QVERIFY(ds.valueAt(1, recId->index()).isNull());
     disconnect(failing);
     QCOMPARE(ds.recNo(), 1);
     QCOMPARE(ds.fieldByName("Name")->asString(), QStringLiteral("张三"));
