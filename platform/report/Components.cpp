@@ -1,5 +1,6 @@
 #include "platform/report/Components.h"
 
+#include "platform/data/Field.h"
 #include "platform/report/Band.h"
 #include "platform/report/DBPipeline.h"
 #include "platform/report/Devices.h"
@@ -240,6 +241,24 @@ void CustomText::fillCommon(DrawCommand& command, const Rect& rect, const QStrin
     command.lines.clear();
 }
 
+namespace {
+
+// False only when the text's characters alone are wider than every line the rectangle holds could take: then no
+// wrap can place it and the attempt is skipped (kerning lost at line ends is allowed for).
+bool canFit(const TextMeasurer& measurer, const QFont& font, const QString& solid, const Rect& rect) {
+    const int lineHeight = pixelsToThou(measurer.textHeight(font), measurer.dpiY());
+    if (lineHeight <= 0 || rect.top + lineHeight >= rect.bottom)
+        return false;
+    int lines = 1;
+    while ((lines + 1) * lineHeight + rect.top <= rect.bottom)
+        ++lines;
+    const double margin = 0.3 * measurer.textWidth(font, QStringLiteral(" "));
+    const double room = lines * (thouToPixelsF(rect.width(), measurer.dpiX()) + margin + 1);
+    return measurer.textWidth(font, solid) <= room * 1.02 + lines * measurer.textWidth(font, QStringLiteral("W"));
+}
+
+} // namespace
+
 void CustomText::FillDrawText(DrawCommand& command, const TextMeasurer& measurer, const Rect& rect,
                               const QString& text) const {
     fillCommon(command, rect, text);
@@ -251,9 +270,20 @@ void CustomText::FillDrawText(DrawCommand& command, const TextMeasurer& measurer
         bool tried = false;
         int lastTried = height;
         const int length = byteLength(text);
+        // A text ending early at a NUL is always wrapped: what follows the NUL takes no room.
+        const bool quickCheck = length > 0 && !text.contains(QChar(0));
+        QString solid = text;
+        solid.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
         while (height > 1 || height < -1) {
             if (height != own)
                 setFontPixelHeight(copy, height);
+            // The last step is always wrapped, so that its lines go with its font.
+            if (quickCheck && (height < -2 || height > 2) && !canFit(measurer, copy, solid, rect)) {
+                tried = true;
+                lastTried = height;
+                height += height < 0 ? 1 : -1;
+                continue;
+            }
             int pos = 0;
             PlainText::WordWrapText(measurer, text, rect, m_alignment, m_autoSize, copy, m_charWrap, 0, nullptr, pos,
                                     command.lines);
@@ -298,10 +328,11 @@ QString formatNumber(double value, const QString& format) {
 QString DBText::valueText(const PrintContext* context) const {
     if (!context)
         return m_dataField;
-    if (!context->pipeline || !context->pipeline->hasField(m_dataField))
+    const int index = context->pipeline ? context->pipeline->fieldIndex(m_dataField) : -1;
+    if (index < 0)
         return {};
-    const vm::FieldType type = context->pipeline->fieldType(m_dataField);
-    const QVariant value = context->pipeline->value(context->row, m_dataField);
+    const vm::FieldType type = context->pipeline->fieldType(index);
+    const QVariant value = context->pipeline->value(context->row, index);
     if (isNumeric(type) && !value.isNull()) {
         const double d = value.toDouble();
         if (blankWhenZero() && d == 0)
@@ -315,7 +346,7 @@ QString DBText::valueText(const PrintContext* context) const {
         if (type == vm::FieldType::DateTime)
             return value.toDateTime().toString(displayFormat());
     }
-    return context->pipeline->text(context->row, m_dataField);
+    return vm::Field::toText(value, type);
 }
 
 QString SystemVariable::valueText(const PrintContext* context) const {

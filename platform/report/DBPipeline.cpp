@@ -57,4 +57,30 @@ vm::FieldType DBPipeline::fieldType(const QString& field) const {
     return f ? f->dataType() : vm::FieldType::Text;
 }
 
+int DBPipeline::fieldIndex(const QString& field) const {
+    vm::Dataset* d = m_source ? m_source->dataset() : nullptr;
+    if (!d)
+        return -1;
+    const int cached = m_indexes.value(field, -1);
+    if (cached >= 0 && cached < d->fieldCount() && !d->field(cached)->fieldName().compare(field, Qt::CaseInsensitive))
+        return cached;
+    vm::Field* f = d->findField(field);
+    if (!f)
+        return -1;
+    m_indexes.insert(field, f->index());
+    return f->index();
+}
+
+QVariant DBPipeline::value(int row, int index) const {
+    vm::Dataset* d = dataset();
+    if (!d || index < 0 || index >= d->fieldCount() || row < 0 || row >= d->rowCount())
+        return {};
+    return d->valueAt(row, index);
+}
+
+vm::FieldType DBPipeline::fieldType(int index) const {
+    vm::Dataset* d = m_source ? m_source->dataset() : nullptr;
+    return d && index >= 0 && index < d->fieldCount() ? d->field(index)->dataType() : vm::FieldType::Text;
+}
+
 } // namespace vm::report

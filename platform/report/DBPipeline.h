@@ -3,6 +3,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/FieldType.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -30,6 +31,11 @@ public:
     // Text for an unknown field.
     vm::FieldType fieldType(const QString& field) const;
 
+    // The same by the field's index, for reading many rows: -1 for an unknown field.
+    int fieldIndex(const QString& field) const;
+    QVariant value(int row, int index) const;
+    vm::FieldType fieldType(int index) const;
+
 signals:
     void dataSourceChanged();
 
@@ -37,6 +43,7 @@ private:
     vm::Dataset* dataset() const;
 
     QPointer<vm::DataSource> m_source;
+    mutable QHash<QString, int> m_indexes; // checked against the field's name at every use
 };
 
 } // namespace vm::report

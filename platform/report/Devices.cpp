@@ -74,16 +74,15 @@ void drawTabbed(QPainter& painter, const TextMeasurer& measurer, const QFont& fo
     }
 }
 
-void paintText(QPainter& painter, const DrawCommand& cmd, const QRectF& r, double dpiX, double dpiY) {
+void paintText(QPainter& painter, const DeviceMeasurer& measurer, const DrawCommand& cmd, const QRectF& r, double dpiX,
+               double dpiY) {
     if (!cmd.transparent)
         painter.fillRect(r, cmd.color);
-    DeviceMeasurer measurer(painter.device());
     painter.save();
     painter.setClipRect(r);
     painter.setFont(cmd.font);
     painter.setPen(cmd.fontColor);
-    const QFontMetricsF fm(cmd.font, painter.device());
-    const TabStops tabs = PlainText::ConvertTabStops(cmd.tabStops, dpiX);
+    const TabStops tabs = cmd.tabStops.isEmpty() ? TabStops() : PlainText::ConvertTabStops(cmd.tabStops, dpiX);
     QList<WrappedLine> lines = cmd.lines;
     if (!cmd.wordWrap || lines.isEmpty()) {
         QString t = cmd.text;
@@ -92,10 +91,11 @@ void paintText(QPainter& painter, const DrawCommand& cmd, const QRectF& r, doubl
         for (const QString& l : t.split(QLatin1Char('\n')))
             lines.append({l, true});
     }
-    const double lineHeight = cmd.lineHeight > 0 ? thouToPixelsF(cmd.lineHeight, dpiY) : fm.height();
+    const double lineHeight = cmd.lineHeight > 0 ? thouToPixelsF(cmd.lineHeight, dpiY) : measurer.textHeight(cmd.font);
+    const double ascent = measurer.ascent(cmd.font);
     double y = r.top();
     for (const WrappedLine& line : lines) {
-        const double baseline = y + fm.ascent();
+        const double baseline = y + ascent;
         if (cmd.alignment == TextAlignment::FullJustified && !line.paragraphEnd) {
             // Stretched word by word over the width.
             const Justification j = PlainText::JustifyLine(measurer, cmd.font, r.width(), line.text, tabs);
@@ -119,12 +119,11 @@ void paintText(QPainter& painter, const DrawCommand& cmd, const QRectF& r, doubl
                 }
             }
         } else {
-            const double w = PlainText::TabbedTextWidth(measurer, cmd.font, line.text, tabs);
             double x = r.left();
             if (cmd.alignment == TextAlignment::RightJustified)
-                x = r.right() - w;
+                x = r.right() - PlainText::TabbedTextWidth(measurer, cmd.font, line.text, tabs);
             else if (cmd.alignment == TextAlignment::Centered)
-                x = r.left() + (r.width() - w) / 2;
+                x = r.left() + (r.width() - PlainText::TabbedTextWidth(measurer, cmd.font, line.text, tabs)) / 2;
             drawTabbed(painter, measurer, cmd.font, x, baseline, line.text, tabs);
         }
         y += lineHeight;
@@ -231,12 +230,13 @@ void paintPage(QPainter& painter, const Page& page) {
     const double dpiY = painter.device()->logicalDpiY();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    const DeviceMeasurer measurer(painter.device());
     for (const DrawCommand& cmd : page.commands) {
         const QRectF r(QPointF(thouToPixelsF(cmd.rect.left, dpiX), thouToPixelsF(cmd.rect.top, dpiY)),
                        QPointF(thouToPixelsF(cmd.rect.right, dpiX), thouToPixelsF(cmd.rect.bottom, dpiY)));
         switch (cmd.kind) {
         case DrawCommand::Kind::Text:
-            paintText(painter, cmd, r, dpiX, dpiY);
+            paintText(painter, measurer, cmd, r, dpiX, dpiY);
             break;
         case DrawCommand::Kind::Line:
             paintLine(painter, cmd, r, dpiX);

@@ -158,15 +158,31 @@ private:
     }
 
     // The part of word that still fits behind line, and the rest; a double-byte unit needs one "A" to spare.
-    void SplitWord(const QString& line, const Token& word, QString& part, Token& rest) const {
-        const int a = TextWidthOf(QStringLiteral("A"));
-        int accepted = 0; // characters
-        int i = 0;
+    void SplitWord(const QString& line, const Token& word, QString& part, Token& rest) {
+        if (m_widthOfA < 0)
+            m_widthOfA = TextWidthOf(QStringLiteral("A"));
+        const int a = m_widthOfA;
         const int n = int(word.text.size());
-        while (i < n) {
-            int units = 1;
-            if (word.text[i].isHighSurrogate() && i + 1 < n && word.text[i + 1].isLowSurrogate())
-                units = 2;
+        const auto unitLength = [&](int i) {
+            return word.text[i].isHighSurrogate() && i + 1 < n && word.text[i + 1].isLowSurrogate() ? 2 : 1;
+        };
+        // Widths grow with the prefix, so every unit up to the longest prefix that leaves an "A" to spare fits:
+        // found by halving, the walk goes on from there one unit at a time.
+        int accepted = 0;
+        int lo = 0;
+        int hi = n;
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (TextWidthOf(line + word.text.left(mid)) <= m_availableWidth - a)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        if (lo > 0 && lo < n && word.text[lo].isLowSurrogate())
+            --lo;
+        accepted = lo;
+        for (int i = lo; i < n;) {
+            const int units = unitLength(i);
             const int bytes = byteWeight(word.text[i]);
             const int w = TextWidthOf(line + word.text.left(i + units));
             if (w > m_availableWidth - a * (bytes - 1))
@@ -176,7 +192,7 @@ private:
         }
         if (accepted == 0 && n > 0 && line.isEmpty()) {
             // An empty line always takes its first unit, so that wrapping advances.
-            accepted = (word.text[0].isHighSurrogate() && n > 1 && word.text[1].isLowSurrogate()) ? 2 : 1;
+            accepted = unitLength(0);
         }
         part = word.text.left(accepted);
         rest.clear();
@@ -274,6 +290,7 @@ private:
     int m_lineHeight = 0;
     bool m_continuation = false;
     int m_availableWidth = 0;
+    int m_widthOfA = -1;
 };
 
 bool isBlank(QChar c) {

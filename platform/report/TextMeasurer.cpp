@@ -25,11 +25,17 @@ double DeviceMeasurer::dpiY() const {
 }
 
 const QFontMetricsF& DeviceMeasurer::metrics(const QFont& font) const {
-    if (!m_metrics || !(font == m_font)) {
-        m_font = font;
-        m_metrics.emplace(font, m_device);
+    for (qsizetype i = 0; i < m_metrics.size(); ++i) {
+        if (m_metrics[i].first == font) {
+            if (i > 0)
+                m_metrics.move(i, 0);
+            return m_metrics.first().second;
+        }
     }
-    return *m_metrics;
+    if (m_metrics.size() >= 8)
+        m_metrics.removeLast();
+    m_metrics.prepend({font, QFontMetricsF(font, m_device)});
+    return m_metrics.first().second;
 }
 
 double DeviceMeasurer::textWidth(const QFont& font, const QString& text) const {
@@ -38,6 +44,10 @@ double DeviceMeasurer::textWidth(const QFont& font, const QString& text) const {
 
 double DeviceMeasurer::textHeight(const QFont& font) const {
     return metrics(font).height();
+}
+
+double DeviceMeasurer::ascent(const QFont& font) const {
+    return metrics(font).ascent();
 }
 
 double DeviceMeasurer::averageCharWidth(const QFont& font) const {

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 class QPaintDevice;
 
@@ -36,14 +35,15 @@ public:
     double textWidth(const QFont& font, const QString& text) const override;
     double textHeight(const QFont& font) const override;
     double averageCharWidth(const QFont& font) const override;
+    double ascent(const QFont& font) const;
 
 private:
     const QFontMetricsF& metrics(const QFont& font) const;
 
     QImage m_image;
     QPaintDevice* m_device;
-    mutable QFont m_font;
-    mutable std::optional<QFontMetricsF> m_metrics;
+    // The metrics of the last few fonts: shrinking to fit goes back and forth between a handful.
+    mutable QList<QPair<QFont, QFontMetricsF>> m_metrics;
 };
 
 } // namespace vm::report
