@@ -65,4 +65,38 @@ QString Dialect::yearOf(const QString& e) const {
     return QStringLiteral("cast(strftime('%Y', %1) as integer)").arg(e);
 }
 
+QString Dialect::daysToAnniversary(const QString& c, const QString& day) const {
+    if (m_engine == Engine::SqlServer) {
+        // DateAdd moves 29 February to the 28th by itself; no date text is read, so the login's language is moot.
+        const QString thisYear = QStringLiteral("DateAdd(year, Year(%2) - Year(%1), %1)").arg(c, day);
+        const QString nextYear = QStringLiteral("DateAdd(year, Year(%2) - Year(%1) + 1, %1)").arg(c, day);
+        return QStringLiteral("(Case When DateDiff(day, %1, %2) >= 0 Then DateDiff(day, %1, %2) "
+                              "Else DateDiff(day, %1, %3) End)")
+            .arg(day, thisYear, nextYear);
+    }
+    // Dates are zero-padded text: "-MM-dd" sits at 5..10 with or without a time part.
+    const auto anniversary = [&](const QString& year) {
+        return QStringLiteral("printf('%04d', %2) || (Case When substr(%1, 6, 5) = '02-29' And Not ((%2) % 4 = 0 "
+                              "And ((%2) % 100 <> 0 Or (%2) % 400 = 0)) Then '-02-28' Else substr(%1, 5, 6) End)")
+            .arg(c, year);
+    };
+    const auto daysTo = [&](const QString& year) {
+        return QStringLiteral("cast(julianday(%1) - julianday(%2) as integer)").arg(anniversary(year), day);
+    };
+    const QString year = QStringLiteral("cast(strftime('%Y', %1) as integer)").arg(day);
+    return QStringLiteral("(Case When %1 >= 0 Then %1 Else %2 End)").arg(daysTo(year), daysTo(year + " + 1"));
+}
+
+QString Dialect::onDay(const QString& c, const QString& day) const {
+    if (m_engine == Engine::SqlServer)
+        return QStringLiteral("(%1 >= %2 And %1 < DateAdd(day, 1, %2))").arg(c, day);
+    return QStringLiteral("(date(%1) = %2)").arg(c, day);
+}
+
+QString Dialect::hasText(const QString& c) const {
+    if (m_engine == Engine::SqlServer)
+        return QStringLiteral("(DataLength(%1) > 0)").arg(c);
+    return QStringLiteral("(length(%1) > 0)").arg(c);
+}
+
 } // namespace vm

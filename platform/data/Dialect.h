@@ -31,6 +31,14 @@ public:
     QString dayOf(const QString& dateExpression) const;
     QString yearOf(const QString& dateExpression) const;
 
+    // Days from the date parameter (":Name") to the next anniversary of a date column: this year's, or next
+    // year's once this year's has passed; 29 February counts as 28 February in a common year. NULL for NULL.
+    QString daysToAnniversary(const QString& dateColumn, const QString& dayParameter) const;
+    // True when a date or date-time column falls on the day of the date parameter (":Name"), whatever its time.
+    QString onDay(const QString& column, const QString& dayParameter) const;
+    // True when a text or memo column holds at least one character.
+    QString hasText(const QString& column) const;
+
 private:
     Engine m_engine;
 };

@@ -14,6 +14,8 @@ private slots:
     void sqliteExpressions_data();
     void sqliteExpressions();
     void sqliteAddColumnsAndTop();
+    void sqliteAnniversary_data();
+    void sqliteAnniversary();
 };
 
 void TestDialect::sqlServerForms_data() {
@@ -32,6 +34,14 @@ void TestDialect::sqlServerForms_data() {
     QTest::newRow("month") << d.monthOf("BirthDay") << "Month(BirthDay)";
     QTest::newRow("day") << d.dayOf("BirthDay") << "Day(BirthDay)";
     QTest::newRow("year") << d.yearOf("BirthDay") << "Year(BirthDay)";
+    QTest::newRow("days to anniversary")
+        << d.daysToAnniversary("BirthDay", ":Today")
+        << "(Case When DateDiff(day, :Today, DateAdd(year, Year(:Today) - Year(BirthDay), BirthDay)) >= 0 "
+           "Then DateDiff(day, :Today, DateAdd(year, Year(:Today) - Year(BirthDay), BirthDay)) "
+           "Else DateDiff(day, :Today, DateAdd(year, Year(:Today) - Year(BirthDay) + 1, BirthDay)) End)";
+    QTest::newRow("on day") << d.onDay("DiaryDate", ":Today")
+                            << "(DiaryDate >= :Today And DiaryDate < DateAdd(day, 1, :Today))";
+    QTest::newRow("has text") << d.hasText("Content") << "(DataLength(Content) > 0)";
 }
 
 void TestDialect::sqlServerForms() {
@@ -77,6 +87,61 @@ void TestDialect::sqliteAddColumnsAndTop() {
     ds.open();
     QCOMPARE(ds.recordCount(), 1);
     QCOMPARE(ds.fieldByName("SexName")->asString(), QStringLiteral("女"));
+}
+
+void TestDialect::sqliteAnniversary_data() {
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("birthDay");
+    QTest::addColumn<QString>("days");
+    QTest::newRow("today") << QDate(2024, 12, 30) << "1990-12-30 00:00:00"
+                           << "0";
+    QTest::newRow("tomorrow, date alone") << QDate(2024, 12, 30) << "1990-12-31"
+                                          << "1";
+    QTest::newRow("over the year end") << QDate(2024, 12, 30) << "1990-01-02"
+                                       << "3";
+    QTest::newRow("yesterday: next year's") << QDate(2024, 12, 30) << "1990-12-29"
+                                            << "364";
+    QTest::newRow("29 Feb in a common year") << QDate(2025, 2, 27) << "2000-02-29"
+                                             << "1";
+    QTest::newRow("29 Feb passed: next year's 28th") << QDate(2025, 3, 1) << "2000-02-29"
+                                                     << "364";
+    QTest::newRow("29 Feb in a leap year") << QDate(2024, 2, 28) << "2000-02-29"
+                                           << "1";
+    QTest::newRow("29 Feb in 2100, no leap year") << QDate(2100, 2, 27) << "2000-02-29"
+                                                  << "1";
+    QTest::newRow("29 Feb in 2000, a leap year") << QDate(2000, 2, 27) << "1980-02-29"
+                                                 << "2";
+    QTest::newRow("29 Feb seen from the year before a leap year") << QDate(2023, 12, 31) << "1980-02-29"
+                                                                  << "60";
+    QTest::newRow("the day itself, with a time") << QDate(2024, 12, 30) << "2024-12-30 13:45:00"
+                                                 << "0";
+    QTest::newRow("no birthday") << QDate(2024, 12, 30) << QString() << "<null>";
+}
+
+void TestDialect::sqliteAnniversary() {
+    QFETCH(QDate, today);
+    QFETCH(QString, birthDay);
+    QFETCH(QString, days);
+    vm::test::AppFixture fx;
+    QVERIFY2(fx.isValid(), qPrintable(fx.error()));
+    vm::Connection c;
+    c.setConnectionString(fx.connectionString());
+    c.open();
+    const vm::Dialect& d = c.dialect();
+    c.execute("create table T (BirthDay DateTime, Content Text)");
+    c.execute("insert into T values (:B, :C)",
+              {{"B", birthDay.isNull() ? QVariant() : QVariant(birthDay)}, {"C", QString()}});
+    vm::Dataset ds;
+    ds.setConnection(&c);
+    ds.setSql("select " + d.daysToAnniversary("BirthDay", ":Today") + " As Days, " + d.onDay("BirthDay", ":Today") +
+              " As OnDay, " + d.hasText("Content") + " As HasText from T");
+    ds.setParameter("Today", today);
+    ds.open();
+    QCOMPARE(ds.recordCount(), 1);
+    const vm::Field* f = ds.fieldByName("Days");
+    QCOMPARE(f->isNull() ? QStringLiteral("<null>") : f->asString(), days);
+    QCOMPARE(ds.fieldByName("OnDay")->asInteger(), birthDay.left(10) == today.toString(Qt::ISODate) ? 1 : 0);
+    QCOMPARE(ds.fieldByName("HasText")->asInteger(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDialect)
