@@ -36,6 +36,7 @@ private slots:
     void editKeepsGbkLimit();
     void editRefusedValueIsReported();
     void memoCheckBoxAndLabel();
+    void memoKeepsItsOwnLimit();
     void lookupComboChoosesKey();
     void dateEditKeepsNull();
     void imageShowsBlob();
@@ -140,6 +141,21 @@ void TestDataWidgets::editKeepsGbkLimit() {
     typeText(&memo, typed);
     QCOMPARE(memo.toPlainText(), kept);
     QCOMPARE(m_ds->fieldByName("ZipCode")->asString(), kept);
+}
+
+// A memo column has no length of its own: the control's limit holds it.
+void TestDataWidgets::memoKeepsItsOwnLimit() {
+    m_ds->edit();
+    m_ds->fieldByName("Remark2")->setValue(QStringLiteral("ab"));
+    vm::DBMemo memo;
+    memo.setMaxBytes(10);
+    memo.setDataSource(m_source.get());
+    memo.setDataField("Remark2");
+    memo.setFocus();
+    memo.moveCursor(QTextCursor::End);
+    typeText(&memo, QStringLiteral("一二三四五"));
+    QCOMPARE(memo.toPlainText(), QStringLiteral("ab一二三四"));
+    QCOMPARE(m_ds->fieldByName("Remark2")->asString(), QStringLiteral("ab一二三四"));
 }
 
 void TestDataWidgets::editRefusedValueIsReported() {
