@@ -1,0 +1,97 @@
+#include "client/calendar/U_Alert.h"
+
+#include "client/core/U_Common.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+
+namespace client {
+
+namespace {
+
+// A borderless read-only memo on the box's colour.
+QPlainTextEdit* memo(const char* name, QWidget* parent) {
+    auto* m = new QPlainTextEdit(parent);
+    m->setObjectName(QString::fromLatin1(name));
+    m->setReadOnly(true);
+    m->setFrameShape(QFrame::NoFrame);
+    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Keys move through the text (and so scroll it) although nothing can be typed.
+    m->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QPalette p = m->palette();
+    p.setColor(QPalette::Base, parent->palette().color(QPalette::Window));
+    m->setPalette(p);
+    return m;
+}
+
+} // namespace
+
+TFm_Alert::TFm_Alert(QWidget* parent, const QString& text) : vm::FormDialog(parent, &ApplyFontSize), m_text(text) {
+    setObjectName(QStringLiteral("Fm_Alert"));
+    setWindowTitle(QStringLiteral("提醒"));
+    setClientSize(486, 249);
+
+    ScrollBox1 = new QFrame(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setAutoFillBackground(true);
+    QPalette box = ScrollBox1->palette();
+    box.setColor(QPalette::Window, palette().color(QPalette::Light));
+    ScrollBox1->setPalette(box);
+    ScrollBox1->setGeometry(0, 0, 486, 200);
+
+    Image1 = new QLabel(ScrollBox1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(24, 24));
+    Image1->setGeometry(8, 16, 24, 24);
+
+    Lbl_Title = memo("Lbl_Title", ScrollBox1);
+    Lbl_Title->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont bold = Lbl_Title->font();
+    bold.setBold(true);
+    Lbl_Title->setFont(bold);
+    Lbl_Title->setGeometry(38, 18, 441, 22);
+    Lbl_Title->setAccessibleName(QStringLiteral("标题"));
+
+    Lbl_Content = memo("Lbl_Content", ScrollBox1);
+    Lbl_Content->setGeometry(38, 52, 441, 108);
+    Lbl_Content->setAccessibleName(QStringLiteral("内容"));
+
+    BitBtn1 = new QPushButton(QStringLiteral("关闭"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setDefault(true);
+    BitBtn1->setGeometry(486 - 12 - 80, 212, 80, 26);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFm_Alert::BitBtn1Click);
+}
+
+void TFm_Alert::showEvent(QShowEvent* event) {
+    vm::FormDialog::showEvent(event);
+    FormShow();
+}
+
+void TFm_Alert::FormShow() {
+    Lbl_Title->setPlainText(QStringLiteral("提醒"));
+    // The lines end with CR LF; the memo breaks lines on LF alone.
+    QString shown = m_text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (shown.endsWith(QLatin1Char('\n')))
+        shown.chop(1);
+    Lbl_Content->setPlainText(shown);
+    BitBtn1->setFocus();
+}
+
+void TFm_Alert::BitBtn1Click() {
+    close();
+}
+
+void ShowAlert(QWidget* parent, const QString& text) {
+    TFm_Alert alert(parent, text);
+    alert.exec();
+}
+
+} // namespace client
