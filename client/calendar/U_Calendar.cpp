@@ -193,7 +193,11 @@ void TFm_Calendar::CreateListPage() {
     dxDBGrid1->sortBy(recId, vm::GridColumn::Sort::Up);
     page->addWidget(dxDBGrid1, 1);
     // One current row for the list and the query: the list's commands work on the query's.
+    // While a row is written (also while a new one is being placed, before the query says so) the grid only
+    // follows: its moves then come from the query's own row changes.
     connect(dxDBGrid1, &vm::DataGrid::currentRowChanged, this, [this](int row) {
+        if (ADOQ_Diary->state() != vm::Dataset::State::Browse || ADOQ_Diary->rowCount() != ADOQ_Diary->recordCount())
+            return;
         if (row >= 0 && row < ADOQ_Diary->recordCount() && row + 1 != ADOQ_Diary->recNo())
             reporting([&] { ADOQ_Diary->setRecNo(row + 1); });
     });

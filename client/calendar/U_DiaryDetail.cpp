@@ -51,6 +51,8 @@ TFm_DiaryDetail::TFm_DiaryDetail(QWidget* parent, vm::DataSource* DS_Diary, bool
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->setMaxBytes(ContentBytes);
     DBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    DBMemo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DBMemo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     DBMemo1->setDataSource(DS_Diary);
     DBMemo1->setDataField(QStringLiteral("Content"));
     Label2->setBuddy(DBMemo1);

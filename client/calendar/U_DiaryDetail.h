@@ -32,6 +32,10 @@ public:
     QPushButton* BitBtn2 = nullptr;
     QPushButton* BitBtn3 = nullptr;
 
+    // Closing by the title bar or Esc cancels, as "取消(&C)" does.
+    void reject() override;
+    void accept() override;
+
 public Q_SLOTS:
     void BitBtn1Click();
     void BitBtn2Click();
@@ -42,9 +46,6 @@ protected:
 
 private:
     void FormShow();
-    // Closing by the title bar or Esc cancels, as "取消(&C)" does.
-    void reject() override;
-    void accept() override;
 
     vm::DataSource* m_source;
     bool m_done = false;

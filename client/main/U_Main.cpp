@@ -176,8 +176,6 @@ void TFm_Main::SaveContactGridLayout() {}
 void TFm_Main::LoadCustomFieldCaptions() {}
 // Filled by the field captions (captions of the current group).
 void TFm_Main::ApplyGroupCaptions() {}
-// Filled by the reminders (the one-shot timer Tim_Alert).
-void TFm_Main::StartReminderTimer() {}
 // Filled by the detail panel.
 void TFm_Main::ApplyDetailState(int) {}
 // Filled by the detail panel (the custom-field pages).

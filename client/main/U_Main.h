@@ -200,6 +200,10 @@ public Q_SLOTS:
     void M_MailCfgClick();
     void N10Click();
     void N11Click();
+    // Calendar and reminders.
+    void N27Click();
+    void ToolButton1Click();
+    void Tim_AlertTimer();
 
 public:
     // Group tree.

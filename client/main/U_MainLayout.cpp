@@ -174,6 +174,11 @@ void TFm_Main::CreateToolBar() {
         button->setFixedSize(67, 35);
         *buttons[i++] = button;
     }
+    // "万年历(&C)" keeps its caption but not its accelerator: Alt+C belongs to the menu "联系人(&C)", and Qt acts on
+    // neither of two equal shortcuts. The button takes it again whenever its action changes.
+    const auto dropShortcut = [button = ToolButton1] { button->setShortcut(QKeySequence()); };
+    dropShortcut();
+    connect(ToolButton1->defaultAction(), &QAction::changed, ToolButton1, dropShortcut);
 }
 
 void TFm_Main::CreateGroupPanel() {
