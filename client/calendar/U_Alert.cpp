@@ -23,9 +23,8 @@ QPlainTextEdit* memo(const char* name, QWidget* parent) {
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Keys move through the text (and so scroll it) although nothing can be typed.
     m->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QPalette p = m->palette();
-    p.setColor(QPalette::Base, parent->palette().color(QPalette::Window));
-    m->setPalette(p);
+    // Its own sheet, so a skin's frame and colours do not reach it: it stays a bare text on the box.
+    m->setStyleSheet(QStringLiteral("QPlainTextEdit { border: none; background: transparent; }"));
     return m;
 }
 

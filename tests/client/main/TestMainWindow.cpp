@@ -576,7 +576,8 @@ void TestMainWindow::firstShowPutsTheDatasetsOnTheDataModule() {
     QCOMPARE(m_main->ADOQ_Group->sql(), QStringLiteral("Select * from ContactGroup "));
     QCOMPARE(m_main->ADOQ_CustomField->sql(), QStringLiteral("Select * From CustomField "));
     QCOMPARE(m_main->ADOQ_Export->sql(), QStringLiteral("Select * from ContactManInfo"));
-    QVERIFY(!m_main->Tim_Alert->isActive());
+    // The first showing starts the reminder's one tick.
+    QVERIFY(m_main->Tim_Alert->isActive());
     QCOMPARE(m_main->Tim_Alert->interval(), 1000);
     QVERIFY(m_main->Tim_Alert->isSingleShot());
 }
