@@ -36,10 +36,8 @@ TFm_SelectUser::TFm_SelectUser(QWidget* parent, vm::Connection* connection) : vm
     Btn_AddAll = new QPushButton(QStringLiteral("->>>"), this);
     Btn_AddAll->setObjectName(QStringLiteral("Btn_AddAll"));
     Btn_AddAll->setAccessibleName(QStringLiteral("添加全部联系人"));
-    for (QPushButton* b : {Btn_Add, Btn_AddAll}) {
+    for (QPushButton* b : {Btn_Add, Btn_AddAll})
         b->setAutoDefault(false);
-        b->setFixedWidth(48);
-    }
     connect(Btn_Add, &QPushButton::clicked, this, &TFm_SelectUser::Btn_AddClick);
     connect(Btn_AddAll, &QPushButton::clicked, this, &TFm_SelectUser::Btn_AddAllClick);
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, &TFm_SelectUser::ListView1DblClick);

@@ -558,6 +558,9 @@ private Q_SLOTS:
         QVERIFY(picker.ListView1->isColumnHidden(2));
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        // The buttons' captions are not cut (a skin's wider padding cut "->>>" once).
+        for (QPushButton* b : {picker.Btn_Add, picker.Btn_AddAll})
+            QVERIFY(b->width() >= b->sizeHint().width());
 
         picker.Btn_Add->click(); // nothing selected
         QCOMPARE(picker.ListView2->topLevelItemCount(), 0);
