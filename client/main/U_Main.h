@@ -5,6 +5,7 @@
 #include "platform/grid/DataGrid.h"
 
 #include <QMainWindow>
+#include <memory>
 
 class QFrame;
 class QLabel;
@@ -34,6 +35,8 @@ class Tray;
 } // namespace vm
 
 namespace client {
+
+class WabSource;
 
 // The client's main window. This file holds its start-up, first showing and shut-down; its regions, menus and
 // tool bar are built by the window's layout code.
@@ -117,6 +120,8 @@ public:
     // The shared datasets, all on the data module's connection.
     vm::Dataset* ADOQ_Contact = nullptr;
     vm::Dataset* ADOQ_Group = nullptr;
+    // The address-book library, looked for once a run.
+    std::shared_ptr<WabSource> m_wabSource;
     vm::Dataset* ADOQ_Tmp = nullptr;
     vm::Dataset* ADOQ_Exec = nullptr;
     vm::Dataset* ADOQ_CustomField = nullptr;
@@ -145,6 +150,8 @@ public Q_SLOTS:
 
     void N6Click();
     void N25Click();
+    void WabWab1Click();
+    void Wab1Click();
     void N26Click();
     void M_Help2Click();
     void N29Click();
