@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -200,6 +201,7 @@ QString Connection::odbcConnectString(const QString& connectionString, int state
 
 void Connection::open() {
     close();
+    m_tables.clear();
     const ConnectionString cs = ConnectionString::parse(m_connectionString);
     const QString provider = cs.value(QStringLiteral("Provider")).trimmed();
     if (provider.isEmpty())
@@ -256,6 +258,7 @@ void Connection::open() {
 }
 
 void Connection::close() {
+    m_tables.clear();
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -417,24 +420,9 @@ QueryResult Connection::select(const QString& sql, const SqlParams& params) {
     if (!q.exec())
         throw DbError(queryError(q));
     const QSqlRecord rec = q.record();
-    const QSqlIndex primary = statementTable.isEmpty() ? QSqlIndex() : database().primaryIndex(statementTable);
+    const TableInfo info = statementTable.isEmpty() ? TableInfo() : tableInfo(statementTable);
+    result.columns = describeSqlServerColumns(rec, statementTable, info.columns, info.keys);
     const int n = rec.count();
-    for (int i = 0; i < n; ++i) {
-        const QSqlField f = rec.field(i);
-        ColumnInfo c;
-        c.name = f.name();
-        c.type = typeOfMeta(f.metaType().id());
-        c.size = c.type == FieldType::Text && f.length() > 0 && f.length() <= 8000 ? int(f.length()) : 0;
-        if (c.type == FieldType::Text && f.length() > 8000)
-            c.type = FieldType::Memo;
-        c.table = statementTable;
-        c.origin = f.name();
-        c.key = primary.contains(f.name());
-        c.autoIncrement = f.isAutoValue();
-        if (c.autoIncrement && primary.isEmpty())
-            c.key = true;
-        result.columns.append(c);
-    }
     while (q.next()) {
         RowCodec::Writer w(n);
         for (int i = 0; i < n; ++i)
@@ -481,6 +469,60 @@ void Connection::rollbackTransaction() {
     QSqlDatabase db = database();
     if (!db.rollback())
         throw DbError(db.lastError().text());
+}
+
+// Read once per table and connection: the list opens the same few statements again and again.
+Connection::TableInfo Connection::tableInfo(const QString& table) {
+    const QString cacheKey = table.toLower();
+    auto it = m_tables.constFind(cacheKey);
+    if (it != m_tables.constEnd())
+        return *it;
+    TableInfo info;
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? "
+                                  "ORDER BY ORDINAL_POSITION")))
+        throw DbError(queryError(q));
+    q.addBindValue(table);
+    if (!q.exec())
+        throw DbError(queryError(q));
+    while (q.next())
+        info.columns << q.value(0).toString().trimmed();
+    const QSqlIndex primary = database().primaryIndex(table);
+    for (int i = 0; i < primary.count(); ++i)
+        info.keys << primary.fieldName(i);
+    m_tables.insert(cacheKey, info);
+    return info;
+}
+
+QList<ColumnInfo> Connection::describeSqlServerColumns(const QSqlRecord& record, const QString& table,
+                                                       const QStringList& tableColumns, const QStringList& keyColumns) {
+    QList<ColumnInfo> columns;
+    QSet<QString> taken;
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField f = record.field(i);
+        ColumnInfo c;
+        c.name = f.name();
+        c.type = typeOfMeta(f.metaType().id());
+        c.size = c.type == FieldType::Text && f.length() > 0 && f.length() <= 8000 ? int(f.length()) : 0;
+        if (c.type == FieldType::Text && f.length() > 8000)
+            c.type = FieldType::Memo;
+        // A column is the base table's when the table has a column of that name and the driver names no other
+        // table; of several columns of one name only the first.
+        const bool otherTable = !f.tableName().isEmpty() && f.tableName().compare(table, Qt::CaseInsensitive);
+        if (!table.isEmpty() && !otherTable && tableColumns.contains(c.name, Qt::CaseInsensitive) &&
+            !taken.contains(c.name.toLower())) {
+            taken.insert(c.name.toLower());
+            c.table = table;
+            c.origin = c.name;
+            c.key = keyColumns.contains(c.name, Qt::CaseInsensitive);
+            c.autoIncrement = f.isAutoValue();
+            if (c.autoIncrement && keyColumns.isEmpty())
+                c.key = true;
+        }
+        columns.append(c);
+    }
+    return columns;
 }
 
 QStringList Connection::userTables() {

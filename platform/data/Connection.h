@@ -3,8 +3,11 @@
 #include "platform/data/Dialect.h"
 #include "platform/data/QueryResult.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -60,7 +63,17 @@ public:
     // The ODBC string the SQL Server provider connects with.
     static QString odbcConnectString(const QString& connectionString, int statementTimeoutSeconds);
 
+    // What SQL Server's answer says of a statement's columns, with the statement's base table, that table's columns
+    // as the catalogue lists them and its key columns: only the base table's own columns name it as their table.
+    static QList<ColumnInfo> describeSqlServerColumns(const QSqlRecord& record, const QString& table,
+                                                      const QStringList& tableColumns, const QStringList& keyColumns);
+
 private:
+    struct TableInfo {
+        QStringList columns;
+        QStringList keys;
+    };
+    TableInfo tableInfo(const QString& table);
     sqlite3* sqliteHandle() const;
     void checkOpen() const;
 
@@ -68,6 +81,7 @@ private:
     QString m_name;
     int m_loginTimeout = 5;
     Dialect m_dialect;
+    QHash<QString, TableInfo> m_tables; // SQL Server: catalogue entries read, by lower-case table name
 };
 
 } // namespace vm

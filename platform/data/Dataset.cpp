@@ -810,40 +810,37 @@ QVariant Dataset::applyInsert(const QString& table, const QStringList& columns, 
                               const Field* keyField) {
     if (!m_connection)
         throw DbError(QStringLiteral("the dataset has no connection"));
-    QString sql;
-    SqlParams params;
-    if (columns.isEmpty()) {
-        sql = QStringLiteral("INSERT INTO [%1] DEFAULT VALUES").arg(table);
-    } else {
-        QStringList names, marks;
-        for (int i = 0; i < columns.size(); ++i) {
-            names << QLatin1Char('[') + columns[i] + QLatin1Char(']');
-            marks << QStringLiteral("?");
-            params.append({QString(), values[i]});
-        }
-        sql = QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
-                  .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    }
+    const Statement st = insertStatement(table, columns, values);
     if (keyField || m_connection->engine() == Dialect::Engine::Sqlite)
-        return m_connection->insertReturningKey(sql, params);
-    m_connection->execute(sql, params);
+        return m_connection->insertReturningKey(st.sql, st.params);
+    m_connection->execute(st.sql, st.params);
     return {};
+}
+
+Dataset::Statement Dataset::insertStatement(const QString& table, const QStringList& columns,
+                                            const QVariantList& values) {
+    Statement st;
+    if (columns.isEmpty()) {
+        st.sql = QStringLiteral("INSERT INTO [%1] DEFAULT VALUES").arg(table);
+        return st;
+    }
+    QStringList names, marks;
+    for (int i = 0; i < columns.size(); ++i) {
+        names << QLatin1Char('[') + columns[i] + QLatin1Char(']');
+        marks << QStringLiteral("?");
+        st.params.append({QString(), values[i]});
+    }
+    st.sql = QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
+                 .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    return st;
 }
 
 void Dataset::applyUpdate(const QString& table, const QStringList& columns, const QVariantList& values,
                           const QStringList& whereColumns, const QVariantList& whereValues) {
     if (!m_connection)
         throw DbError(QStringLiteral("the dataset has no connection"));
-    QStringList sets;
-    SqlParams params;
-    for (int i = 0; i < columns.size(); ++i) {
-        sets << QStringLiteral("[%1] = ?").arg(columns[i]);
-        params.append({QString(), values[i]});
-    }
-    const QString where = whereClause(whereColumns, whereValues, &params);
-    const QString sql =
-        QStringLiteral("UPDATE [%1] SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where);
-    if (m_connection->execute(sql, params) == 0)
+    const Statement st = updateStatement(table, columns, values, whereColumns, whereValues);
+    if (m_connection->execute(st.sql, st.params) == 0)
         throw DbError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since "
                                      "it was last read."));
 }
@@ -851,11 +848,32 @@ void Dataset::applyUpdate(const QString& table, const QStringList& columns, cons
 void Dataset::applyDelete(const QString& table, const QStringList& whereColumns, const QVariantList& whereValues) {
     if (!m_connection)
         throw DbError(QStringLiteral("the dataset has no connection"));
-    SqlParams params;
-    const QString where = whereClause(whereColumns, whereValues, &params);
-    if (m_connection->execute(QStringLiteral("DELETE FROM [%1] WHERE %2").arg(table, where), params) == 0)
+    const Statement st = deleteStatement(table, whereColumns, whereValues);
+    if (m_connection->execute(st.sql, st.params) == 0)
         throw DbError(QStringLiteral("Row cannot be located for deleting. Some values may have been changed since "
                                      "it was last read."));
+}
+
+Dataset::Statement Dataset::updateStatement(const QString& table, const QStringList& columns,
+                                            const QVariantList& values, const QStringList& whereColumns,
+                                            const QVariantList& whereValues) {
+    Statement st;
+    QStringList sets;
+    for (int i = 0; i < columns.size(); ++i) {
+        sets << QStringLiteral("[%1] = ?").arg(columns[i]);
+        st.params.append({QString(), values[i]});
+    }
+    const QString where = whereClause(whereColumns, whereValues, &st.params);
+    st.sql = QStringLiteral("UPDATE [%1] SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where);
+    return st;
+}
+
+Dataset::Statement Dataset::deleteStatement(const QString& table, const QStringList& whereColumns,
+                                            const QVariantList& whereValues) {
+    Statement st;
+    const QString where = whereClause(whereColumns, whereValues, &st.params);
+    st.sql = QStringLiteral("DELETE FROM [%1] WHERE %2").arg(table, where);
+    return st;
 }
 
 QueryResult Dataset::refetch(const QString& table, const QStringList& columns, const QString& keyColumn,

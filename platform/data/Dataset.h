@@ -97,6 +97,17 @@ public:
     int rowCount() const { return int(m_rows.size()); }
     int currentRow() const { return m_current; }
 
+    // The statements post and delete run for the one table they write.
+    struct Statement {
+        QString sql;
+        SqlParams params;
+    };
+    static Statement insertStatement(const QString& table, const QStringList& columns, const QVariantList& values);
+    static Statement updateStatement(const QString& table, const QStringList& columns, const QVariantList& values,
+                                     const QStringList& whereColumns, const QVariantList& whereValues);
+    static Statement deleteStatement(const QString& table, const QStringList& whereColumns,
+                                     const QVariantList& whereValues);
+
 signals:
     void afterOpen();
     void afterClose();

@@ -6,12 +6,65 @@
 #include "tests/support/AppFixture.h"
 
 #include <QSignalSpy>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QTest>
 
 #include <functional>
 
 using Act = std::function<void(vm::Dataset&)>;
 Q_DECLARE_METATYPE(Act)
+
+namespace {
+
+// A joined select as SQL Server answers it (the columns of both tables under their names), with the base table's
+// columns as the catalogue lists them; records the statements a post would run instead of running them.
+class SqlServerJoin : public vm::Dataset {
+public:
+    QStringList statements;
+
+protected:
+    vm::QueryResult fetch() override {
+        QSqlRecord record;
+        auto add = [&record](const char* name, QMetaType::Type type, int length, bool autoValue = false) {
+            QSqlField f(QString::fromLatin1(name), QMetaType(type));
+            f.setLength(length);
+            f.setAutoValue(autoValue);
+            record.append(f);
+        };
+        add("ContactManID", QMetaType::Int, 10, true);
+        add("Name", QMetaType::QString, 20);
+        add("GroupID", QMetaType::Int, 10);
+        add("GroupName", QMetaType::QString, 30); // from ContactGroup
+        add("ParentGroupID", QMetaType::Int, 10); // from ContactGroup
+        vm::QueryResult r;
+        r.columns = vm::Connection::describeSqlServerColumns(
+            record, "ContactManInfo", {"ContactManID", "Name", "Sex", "GroupID", "CorpName"}, {"ContactManID"});
+        vm::RowCodec::Writer w(5);
+        w.addInt(7);
+        w.addText("x", 1);
+        w.addInt(1);
+        w.addText("g", 1);
+        w.addInt(0);
+        r.rows.push_back(w.finish());
+        return r;
+    }
+    QVariant applyInsert(const QString& table, const QStringList& columns, const QVariantList& values,
+                         const vm::Field*) override {
+        statements << insertStatement(table, columns, values).sql;
+        return 8;
+    }
+    void applyUpdate(const QString& table, const QStringList& columns, const QVariantList& values,
+                     const QStringList& whereColumns, const QVariantList& whereValues) override {
+        statements << updateStatement(table, columns, values, whereColumns, whereValues).sql;
+    }
+    void applyDelete(const QString& table, const QStringList& whereColumns, const QVariantList& whereValues) override {
+        statements << deleteStatement(table, whereColumns, whereValues).sql;
+    }
+    vm::QueryResult refetch(const QString&, const QStringList&, const QString&, const QVariant&) override { return {}; }
+};
+
+} // namespace
 
 // Dataset semantics on a real SQLite database made from the schema.
 class TestDataset : public QObject {
@@ -33,6 +86,7 @@ private slots:
     void signalsAndControls();
     void reopenKeepsFieldObjects();
     void memData();
+    void sqlServerJoinWritesBaseTableOnly();
 
 private:
     QString dump(const QString& sql) const { return m_fx->dump(sql); }
@@ -443,6 +497,26 @@ void TestDataset::memData() {
     QCOMPARE(mem.fieldByName("Caption")->asString(), QStringLiteral("C"));
     QCOMPARE(mem.lookup("Key", {"a"}, "Caption").toString(), QStringLiteral("A"));
     QVERIFY_THROWS_EXCEPTION(vm::DbError, mem.addField("Late", vm::FieldType::Integer));
+}
+
+// On SQL Server the columns of a joined table are never written into the base table.
+void TestDataset::sqlServerJoinWritesBaseTableOnly() {
+    SqlServerJoin ds;
+    ds.open();
+    ds.edit();
+    ds.fieldByName("Name")->setValue("y");
+    ds.fieldByName("GroupName")->setValue("h");
+    ds.fieldByName("ParentGroupID")->setValue(3);
+    ds.post();
+    ds.append();
+    ds.fieldByName("Name")->setValue("z");
+    ds.fieldByName("GroupID")->setValue(2);
+    ds.fieldByName("GroupName")->setValue("h");
+    ds.post();
+    ds.deleteRecord();
+    QCOMPARE(ds.statements, (QStringList{"UPDATE [ContactManInfo] SET [Name] = ? WHERE [ContactManID] = ?",
+                                         "INSERT INTO [ContactManInfo] ([Name], [GroupID]) VALUES (?, ?)",
+                                         "DELETE FROM [ContactManInfo] WHERE [ContactManID] = ?"}));
 }
 
 QTEST_GUILESS_MAIN(TestDataset)
