@@ -10,6 +10,7 @@
 #include "platform/ui/Dialogs.h"
 #include "tests/support/FixedClock.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -160,6 +161,19 @@ void TestReportEngine::pipelineOfAClosedDatasetHasNoRows() {
 void TestReportEngine::pipelineFollowsItsDataSource() {
     SampleReport s(3);
     SampleReport other(2, QStringLiteral("x"));
+    // The same field name at another position in the other source.
+    vm::MemData shifted;
+    shifted.addField(QStringLiteral("Id"), vm::FieldType::Integer);
+    shifted.addField(QStringLiteral("Name"), vm::FieldType::Text, 10);
+    shifted.open();
+    shifted.append();
+    shifted.fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("y1"));
+    shifted.post();
+    vm::DataSource shiftedSource(&shifted);
+    QCOMPARE(s.pipeline.text(0, QStringLiteral("Name")), QStringLiteral("r1"));
+    s.pipeline.setDataSource(&shiftedSource);
+    QCOMPARE(s.pipeline.text(0, QStringLiteral("Name")), QStringLiteral("y1"));
+    QCOMPARE(s.pipeline.value(0, s.pipeline.fieldIndex(QStringLiteral("name"))), QVariant(QStringLiteral("y1")));
     QSignalSpy spy(&s.pipeline, &DBPipeline::dataSourceChanged);
     s.pipeline.setDataSource(&other.source);
     QCOMPARE(spy.count(), 1);
@@ -699,6 +713,16 @@ void TestReportEngine::viewerPagesAndZooms() {
     QTest::keyClick(&viewer, Qt::Key_End);
     QCOMPARE(viewer.absolutePageNo(), 3);
     QTest::keyClick(&viewer, Qt::Key_Home);
+    QCOMPARE(viewer.absolutePageNo(), 1);
+    // With the whole page in view the wheel turns the pages.
+    const QPointF centre = QPointF(viewer.viewport()->rect().center());
+    QWheelEvent down(centre, viewer.viewport()->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewer.viewport(), &down);
+    QCOMPARE(viewer.absolutePageNo(), 2);
+    QWheelEvent up(centre, viewer.viewport()->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewer.viewport(), &up);
     QCOMPARE(viewer.absolutePageNo(), 1);
 
     // Whole page fits the window; page width fills its width; 100 % is the real size.
