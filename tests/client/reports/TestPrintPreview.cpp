@@ -230,6 +230,8 @@ void TestPrintPreview::printsToThePrinter() {
     w.AttachReportToViewer(&s.report);
     w.show();
     QTRY_VERIFY(!w.ppViewer1->busy());
+    QTest::mouseClick(w.ToolButton1, Qt::LeftButton);
+    shoot(&w, QStringLiteral("rbPrvDlg-chinese-100"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("printed.pdf"));
     vm::Dialogs::pushFile(path);
