@@ -54,13 +54,16 @@ inline constexpr Setting SavePos{"System", "SavePos", "1"};
 // Addresses of the supplier's services, settings so that tests point them at local responders.
 inline constexpr Setting UpdateServiceURL{"System", "UpdateServiceURL",
                                           "http://www.velmora.example/webserver/onlineupdate.asmx"};
-inline constexpr Setting MobileAreaURL{"System", "MobileAreaURL", "http://www.velmora.example/webserver/MPSearch.asmx"};
+inline constexpr Setting MPSearchURL{"System", "MPSearchURL", "http://www.velmora.example/webserver/MPSearch.asmx"};
+// The lookup service's verification text: never logged or shown.
+inline constexpr Setting MPSearchVerifyCode{"System", "MPSearchVerifyCode", "VM1014-7F3A-9C2E-5B"};
 
 inline constexpr const Setting* All[] = {
-    &ServerIP,        &ServerPort,  &ClientPort,    &ProgramName,      &SkinIndex,        &MaxStart,
-    &TrayOn,          &ExitTip,     &FontSizeStyle, &FontSize,         &DetailState,      &SortIndex,
-    &GroupDisplayAll, &SearchRange, &SearchChange,  &ShowCustomField2, &ShowCustomField3, &BirthAlert,
-    &BirthDays,       &AutoBack,    &AutoBackPath,  &SavePos,          &UpdateServiceURL, &MobileAreaURL};
+    &ServerIP,         &ServerPort,       &ClientPort,       &ProgramName,   &SkinIndex,
+    &MaxStart,         &TrayOn,           &ExitTip,          &FontSizeStyle, &FontSize,
+    &DetailState,      &SortIndex,        &GroupDisplayAll,  &SearchRange,   &SearchChange,
+    &ShowCustomField2, &ShowCustomField3, &BirthAlert,       &BirthDays,     &AutoBack,
+    &AutoBackPath,     &SavePos,          &UpdateServiceURL, &MPSearchURL,   &MPSearchVerifyCode};
 
 } // namespace Settings
 

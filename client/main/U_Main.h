@@ -170,6 +170,13 @@ public Q_SLOTS:
     void MenuItem9Click();
     void TrayIconDblClick();
     void StatusBar1DblClick();
+
+    // Web services: online update, about box, mobile-number lookup.
+    void N_UpdateOnlineClick();
+    void M_AboutClick();
+    void MenuItem7Click();
+    void N31Click();
+    void N32Click();
     void ADOQ_ContactCalcFields(vm::Dataset* dataset);
     void ADOQ_ContactInfoCalcFields(vm::Dataset* dataset);
 

@@ -131,10 +131,14 @@ private Q_SLOTS:
                                           << "UpdateServiceURL"
                                           << "http://www.velmora.example/webserver/onlineupdate.asmx"
                                           << "text";
-        QTest::newRow("MobileAreaURL") << "System"
-                                       << "MobileAreaURL"
-                                       << "http://www.velmora.example/webserver/MPSearch.asmx"
-                                       << "text";
+        QTest::newRow("MPSearchURL") << "System"
+                                     << "MPSearchURL"
+                                     << "http://www.velmora.example/webserver/MPSearch.asmx"
+                                     << "text";
+        QTest::newRow("MPSearchVerifyCode") << "System"
+                                            << "MPSearchVerifyCode"
+                                            << "VM1014-7F3A-9C2E-5B"
+                                            << "text";
     }
     void defaultsFromAnEmptyFile() {
         QFETCH(QString, section);
@@ -153,7 +157,7 @@ private Q_SLOTS:
     }
 
     // The rows above cover the whole table.
-    void everyKeyHasARow() { QCOMPARE(int(std::size(client::Settings::All)), 24); }
+    void everyKeyHasARow() { QCOMPARE(int(std::size(client::Settings::All)), 25); }
 
     void optionsCloseReadsTheStyleWithItsOwnDefault() {
         QCOMPARE(client::Settings::SkinIndexOnOptionsClose.toInt(), 0);
