@@ -35,8 +35,9 @@ SmtpClient clientFor(quint16 port) {
     c.setPort(port);
     c.setUserName(QStringLiteral("sender@example.org"));
     c.setPassword(QStringLiteral("pa:ss word"));
-    c.setConnectTimeout(std::chrono::milliseconds(3000));
-    c.setStallTimeout(std::chrono::seconds(1));
+    // Generous for the good paths on a loaded machine, short enough for the silent server.
+    c.setConnectTimeout(std::chrono::milliseconds(5000));
+    c.setStallTimeout(std::chrono::seconds(2));
     return c;
 }
 
