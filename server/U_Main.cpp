@@ -342,6 +342,9 @@ void TFm_Main::HandleDatagram(const QByteArray& datagram, const QHostAddress& se
     const TConnPacket reply{request.ClientIP, FServiceState == Started ? BuildConnectionString() : QStringLiteral("0")};
     if (IdUDPServer1->writeDatagram(reply.payloadBytes(), sender, senderPort) < 0)
         return;
+    // A request that names no address has nowhere for its record to go: the bare answer alone, and no log line.
+    if (request.ClientIP.isEmpty())
+        return;
     // The record goes back to the address the request came from, never to an address the packet names.
     if (CUDP->writeDatagram(reply.toBytes(), sender, clientPort) < 0)
         return;

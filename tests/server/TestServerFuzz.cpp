@@ -33,6 +33,8 @@ private Q_SLOTS:
         auto fm = fx.start();
         QRandomGenerator random(20261212);
         int expected = 0;
+        int expectedRecords = 0;
+        int bareCollected = 0;
         QStringList expectedIPs;
         const qint64 before = residentBytes();
         for (int length = 0; length <= 9000; ++length) {
@@ -44,29 +46,38 @@ private Q_SLOTS:
                 for (char& c : ip)
                     c = static_cast<char>(random.bounded(32, 127));
                 d.replace(0, 357, request(QStringLiteral("GetConn"), QString::fromLatin1(ip)).left(length));
-                if (length <= 8192)
+                if (length <= 8192 && !ip.isEmpty())
                     expectedIPs << QString::fromLatin1(ip);
             }
             const bool answered = isRequest(d);
+            // A request naming no address gets the bare answer alone.
+            const bool recorded = answered && !TConnPacket::fromDatagram(d).ClientIP.isEmpty();
             expected += answered ? 1 : 0;
+            expectedRecords += recorded ? 1 : 0;
+            if (answered && !recorded)
+                bareCollected += int(ServerFixture::drain(fx.sender).size());
             fx.send(d);
             // wait for each answer, so no datagram is lost in a full socket buffer
-            if (answered)
+            if (recorded) {
                 QCOMPARE(ServerFixture::collect(fx.records, 1).size(), 1);
-            else
+            } else if (answered) {
+                QCOMPARE(ServerFixture::collect(fx.sender, 1).size(), 1);
+                ++bareCollected;
+            } else {
                 QCoreApplication::processEvents();
+            }
         }
-        QVERIFY(expected > 50);
-        QCOMPARE(expectedIPs.size(), expected);
+        QVERIFY(expectedRecords > 50);
+        QCOMPARE(expectedIPs.size(), expectedRecords);
         fx.send(request(QStringLiteral("GetConn"), QStringLiteral("end")));
         const auto last = ServerFixture::collect(fx.records, 1);
         QCOMPARE(last.size(), 1);
         QCOMPARE(TConnPacket::fromDatagram(last[0].data()).ClientIP, QStringLiteral("end"));
-        QCOMPARE(ServerFixture::drain(fx.sender).size(), expected + 1);
+        QCOMPARE(ServerFixture::drain(fx.sender).size() + bareCollected, expected + 1);
 
         const QStringList lines = fm->M_Log.lines();
-        QCOMPARE(lines.size(), expected + 1);
-        for (int i = 0; i < expected; ++i)
+        QCOMPARE(lines.size(), expectedRecords + 1);
+        for (int i = 0; i < expectedRecords; ++i)
             QVERIFY2(lines[i].endsWith(QLatin1Char('\t') + expectedIPs[i] + QStringLiteral("请求连接，已通过")),
                      qPrintable(lines[i]));
         const qint64 grown = residentBytes() - before;
