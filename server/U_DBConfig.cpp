@@ -2,16 +2,19 @@
 
 #include "platform/data/Connection.h"
 #include "platform/ui/Dialogs.h"
+#include "server/ServerLog.h"
 #include "server/Settings.h"
 #include "server/U_Common.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace server {
@@ -27,7 +30,7 @@ QLineEdit* configEdit(QWidget* parent, const QString& name, const Setting& setti
 
 } // namespace
 
-TFm_DBConfig::TFm_DBConfig(QWidget* parent) : vm::FormDialog(parent), ADOC(std::make_unique<vm::Connection>()) {
+TFm_DBConfig::TFm_DBConfig(QWidget* parent) : vm::FormDialog(parent) {
     setObjectName(QStringLiteral("Fm_DBConfig"));
     setWindowTitle(QStringLiteral("数据库连接配置"));
     auto* layout = new QVBoxLayout(this);
@@ -96,21 +99,50 @@ QString TFm_DBConfig::connectionString() const {
 }
 
 bool TFm_DBConfig::isConnected() const {
-    return ADOC->isConnected();
+    return m_connected;
 }
 
 void TFm_DBConfig::Btn_TestConnClick() {
+    // The login may take its whole time-out: it runs on a thread of its own with a connection of its own, while
+    // this thread goes on answering the clients' requests.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool ok = true;
-    try {
-        ADOC->close();
-        ADOC->setConnectionString(connectionString());
-        ADOC->open();
-    } catch (const std::exception&) {
-        ok = false;
-    }
+    setTesting(true);
+    const QString text = connectionString();
+    bool ok = false;
+    QString error;
+    std::unique_ptr<QThread> worker(QThread::create([text, &ok, &error] {
+        vm::Connection connection;
+        connection.setConnectionString(text);
+        try {
+            connection.open();
+            ok = true;
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }));
+    QEventLoop loop;
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    m_connected = ok;
+    if (!ok)
+        qCWarning(lcServer).noquote() << "database connection test failed:" << error;
+    setTesting(false);
     QApplication::restoreOverrideCursor();
     vm::Dialogs::information(this, ok ? QStringLiteral("测试连接成功!") : QStringLiteral("测试连接失败!"));
+}
+
+void TFm_DBConfig::setTesting(bool on) {
+    m_testing = on;
+    for (QWidget* w : std::initializer_list<QWidget*>{Btn_TestConn, BtnOK, BtnCancel, Cbx_Provider, EdtDBServer,
+                                                      EdtDBName, EdtUserName, EdtPassWord})
+        w->setEnabled(!on);
+}
+
+void TFm_DBConfig::reject() {
+    if (!m_testing)
+        vm::FormDialog::reject();
 }
 
 void TFm_DBConfig::accept() {

@@ -2,16 +2,10 @@
 
 #include "platform/ui/FormDialog.h"
 
-#include <memory>
-
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
-
-namespace vm {
-class Connection;
-}
 
 namespace server {
 
@@ -34,10 +28,13 @@ public:
     QString provider() const;
     // The connection string the four edits give.
     QString connectionString() const;
+    // Whether the last connection test connected (its connection, made on a thread of its own, is closed again).
     bool isConnected() const;
 
     // OK writes the four edits, unchecked and untested, then closes.
     void accept() override;
+    // Not while the connection test runs.
+    void reject() override;
 
 public Q_SLOTS:
     void Btn_TestConnClick();
@@ -47,8 +44,10 @@ private:
     void createFields(QVBoxLayout* layout);
     void createButtons(QVBoxLayout* layout);
     void ProviderChange();
+    void setTesting(bool on);
 
-    std::unique_ptr<vm::Connection> ADOC;
+    bool m_testing = false;
+    bool m_connected = false;
 };
 
 void ShowDBConfigDialog(QWidget* parent);

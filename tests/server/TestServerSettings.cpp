@@ -353,6 +353,42 @@ private Q_SLOTS:
                  "the test writes nothing");
     }
 
+    // The connection test waits for a database that does not answer without stopping the clients' answers.
+    void answersDuringTheConnectionTest() {
+        ServerFixture fx;
+        auto fm = fx.start();
+        QTcpServer silent; // accepts connections and never says a word
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        server::TFm_DBConfig dialog(fm.get());
+        fillDatabaseDialog(dialog, 0, QStringLiteral("127.0.0.1,%1").arg(silent.serverPort()), "Addr", "sa", "pw");
+        bool answered = false;
+        bool answeredWhileTesting = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, &dialog, [&] {
+            if (!answered && fx.records.hasPendingDatagrams()) {
+                answered = true;
+                answeredWhileTesting = vm::Dialogs::shown().isEmpty();
+                // The dialog cannot be closed while its test runs.
+                dialog.reject();
+                QVERIFY(!dialog.BtnOK->isEnabled());
+            }
+        });
+        QTimer::singleShot(100, &dialog, [&] {
+            fx.send(servertest::request(QStringLiteral("GetConn"), QStringLiteral("10.0.0.5")));
+            poll.start();
+        });
+        dialog.show();
+        dialog.Btn_TestConn->click();
+        QTRY_VERIFY(answered);
+        QVERIFY(answeredWhileTesting);
+        QCOMPARE(vm::Dialogs::shown().size(), 1);
+        QCOMPARE(vm::Dialogs::shown()[0].text, QStringLiteral("测试连接失败!"));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.BtnOK->isEnabled());
+        QCOMPARE(fm->M_Log.lines().size(), 1);
+    }
+
     void portDialog_data() {
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<QString>("server");

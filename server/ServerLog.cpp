@@ -1,0 +1,7 @@
+#include "server/ServerLog.h"
+
+namespace server {
+
+Q_LOGGING_CATEGORY(lcServer, "vmaddress.server")
+
+} // namespace server
