@@ -1,7 +1,6 @@
 #include "client/main/U_Main.h"
 
 #include "client/contacts/U_MobileArea.h"
-#include "client/core/Settings.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
 #include "client/main/CommandErrors.h"
@@ -18,7 +17,7 @@ namespace client {
 void TFm_Main::N_UpdateOnlineClick() {
     TFm_OnlineUpdate::Options options;
     options.appPath = AppPath;
-    options.serviceUrl = Settings::UpdateServiceURL.text();
+    options.serviceUrl = GetUpdateServiceURL();
     options.programPath = QCoreApplication::applicationFilePath();
     options.applyGridColors = &ApplyGridColors;
     if (!ShowOnlineUpdate(this, options))

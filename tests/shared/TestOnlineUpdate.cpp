@@ -336,6 +336,8 @@ void TestOnlineUpdate::downloadsIntoUpdateFolder() {
         tips << wz.w->LblDownTip->text();
         nextEnabled << wz.w->btn_next->isEnabled();
         maxima << wz.w->Gauge_process->maximum();
+        if (tips.size() == 1)
+            shoot(wz.w.get(), QStringLiteral("online-update-downloading"));
         QCOMPARE(wz.w->Gauge_process->value(), int(received));
     });
     wz.w->btn_next->click();
