@@ -108,6 +108,13 @@ TDM_Main::TDM_Main(QObject* parent)
 
 TDM_Main::~TDM_Main() = default;
 
+QList<std::pair<QString, QString>> TDM_Main::DefaultFieldCaptions() {
+    QList<std::pair<QString, QString>> captions;
+    for (const auto& [column, caption] : FieldCaptions)
+        captions.append({QString::fromLatin1(column), QString::fromUtf8(caption)});
+    return captions;
+}
+
 QString TDM_Main::CustomFieldCaption(int number) {
     static const QString digits = QStringLiteral("零一二三四五六七八九");
     const int tens = number / 10;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
+
+#include <utility>
 
 class QComboBox;
 class QUdpSocket;
@@ -51,6 +54,8 @@ public:
 
     // "自定义字段" + the number in Chinese numerals.
     static QString CustomFieldCaption(int number);
+    // The caption columns of AddressFieldCustom with the caption a new row gets in each.
+    static QList<std::pair<QString, QString>> DefaultFieldCaptions();
 
     // The connection exchange with the connection server (U_DM_Connection.cpp).
     // IdUDPServer1 hears the record answer on [ServicePort]Client; CUDP sends the request and hears the bare answer.

@@ -172,10 +172,6 @@ void TFm_Main::M_ExitClick() {
 void TFm_Main::LoadContactGridLayout() {}
 // Filled by the contact grid (layout file Contact.Ini in CfgPath).
 void TFm_Main::SaveContactGridLayout() {}
-// Filled by the field captions (the fifty custom-field columns).
-void TFm_Main::LoadCustomFieldCaptions() {}
-// Filled by the field captions (captions of the current group).
-void TFm_Main::ApplyGroupCaptions() {}
 // Filled by the detail panel.
 void TFm_Main::ApplyDetailState(int) {}
 // Filled by the detail panel (the custom-field pages).

@@ -218,6 +218,13 @@ public Q_SLOTS:
     void N27Click();
     void ToolButton1Click();
     void Tim_AlertTimer();
+    // Field captions.
+    void N_FieldCustomClick();
+    void N_CustomFieldClick();
+    void N_CustomField2Click();
+    void N_CustomField3Click();
+    void N53Click();
+    void N52Click();
 
 public:
     // Group tree.
@@ -246,6 +253,8 @@ public:
     ContactEditSources ContactEditSourcesOf() const;
     void OpenContactEdit();
     void SelectFocusedRowOnly();
+    // Field captions: the caption row in force for the group, and the grid's headers from it.
+    void ApplyColumnCaptions(int GroupID);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -95,8 +95,10 @@ void TFm_Main::TVGroupChange(QTreeWidgetItem* node) {
         ADOQ_Contact->setSql(GroupContactsStatement(groupId, displayAll, descendants, sortIndex));
         ADOQ_Contact->open();
     }
-    if (SingleList())
+    if (SingleList()) {
         dxDBGrid1->loadLayout(GroupLayoutToLoad(CfgPath, groupId));
+        ApplyColumnCaptions(groupId);
+    }
     if (ADOQ_Group->isActive())
         ADOQ_Group->locate(QStringLiteral("GroupID"), {groupId});
 }
