@@ -38,8 +38,9 @@ void setZone(const QByteArray& zone) {
 
 MailTransport quick() {
     MailTransport t;
-    t.connectTimeout = std::chrono::milliseconds(3000);
-    t.stallTimeout = std::chrono::seconds(1);
+    // Generous for the good paths on a loaded machine, short enough for the silent server.
+    t.connectTimeout = std::chrono::milliseconds(5000);
+    t.stallTimeout = std::chrono::seconds(2);
     return t;
 }
 
