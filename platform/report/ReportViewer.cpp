@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cmath>
+
 namespace vm::report {
 
 namespace {
@@ -179,7 +181,12 @@ void ReportViewer::showPage() {
         return;
     }
     const Page& page = m_pages[m_pageIndex];
-    const double dpi = screenDpi() * scale();
+    double dpi = screenDpi() * scale();
+    // A page drawn larger than this many pixels is drawn smaller instead.
+    constexpr double MaxPixels = 40e6;
+    const double pixels = thouToPixelsF(page.width, dpi) * thouToPixelsF(page.height, dpi);
+    if (pixels > MaxPixels)
+        dpi *= std::sqrt(MaxPixels / pixels);
     const QSize size(std::max(1, thouToPixels(page.width, dpi)), std::max(1, thouToPixels(page.height, dpi)));
     m_image = QImage(size, QImage::Format_RGB32);
     const int dotsPerMeter = int(std::lround(dpi / 0.0254));

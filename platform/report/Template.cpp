@@ -14,6 +14,7 @@ namespace vm::report {
 namespace {
 
 constexpr int MaxLength = 10'000'000;  // 10 m
+constexpr int MaxPaper = 2'000'000;    // 2 m: a page is drawn whole on the screen
 constexpr int MaxText = 65'535;        // characters of one text
 constexpr int MaxComponents = 100'000; // in one band
 
@@ -394,8 +395,8 @@ public:
         report.m_loading = true;
         Reader r(root, QStringLiteral("report"));
         report.m_paperName = r.string("paperName", report.m_paperName, 64);
-        report.m_paperWidth = r.integer("paperWidth", report.m_paperWidth, 1000, MaxLength);
-        report.m_paperHeight = r.integer("paperHeight", report.m_paperHeight, 1000, MaxLength);
+        report.m_paperWidth = r.integer("paperWidth", report.m_paperWidth, 1000, MaxPaper);
+        report.m_paperHeight = r.integer("paperHeight", report.m_paperHeight, 1000, MaxPaper);
         report.m_orientation = Orientation(r.choice("orientation", 0, OrientationNames));
         report.m_margins[0] = r.integer("marginLeft", report.m_margins[0], 0, MaxLength);
         report.m_margins[1] = r.integer("marginTop", report.m_margins[1], 0, MaxLength);

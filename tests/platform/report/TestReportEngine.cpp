@@ -416,7 +416,7 @@ QJsonValue mutateLeaf(const QJsonValue& value, QRandomGenerator& random, int& ta
         return value;
     switch (random.bounded(8)) {
     case 0:
-        return double(random.bounded(-2000000000, 2000000000));
+        return double(random.bounded(qint64(-2000000000), qint64(2000000000)));
     case 1:
         return -1;
     case 2:
@@ -511,6 +511,8 @@ void TestReportEngine::badTemplatesAreRefusedWhole_data() {
     QTest::newRow("no report") << QByteArray(R"({"VmReportTemplate":1})") << corrupt(QStringLiteral("report"));
     QTest::newRow("wrong type") << head + R"({"paperWidth":"wide"}})" << corrupt(QStringLiteral("report.paperWidth"));
     QTest::newRow("out of range") << head + R"({"columns":0}})" << corrupt(QStringLiteral("report.columns"));
+    QTest::newRow("paper of three metres")
+        << head + R"({"paperWidth":3000000}})" << corrupt(QStringLiteral("report.paperWidth"));
     QTest::newRow("fraction") << head + R"({"marginLeft":1.5}})" << corrupt(QStringLiteral("report.marginLeft"));
     QTest::newRow("margins wider than the page")
         << head + R"({"marginLeft":200000,"marginRight":20000}})" << corrupt(QStringLiteral("report.marginRight"));
