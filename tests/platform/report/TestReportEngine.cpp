@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -692,6 +693,7 @@ void TestReportEngine::viewerPagesAndZooms() {
     SampleReport s(30);
     ReportViewer viewer;
     viewer.resize(600, 500);
+    viewer.show();
     QSignalSpy busy(&viewer, &ReportViewer::printStateChanged);
     viewer.setReport(&s.report);
     QVERIFY(viewer.busy());
@@ -736,6 +738,8 @@ void TestReportEngine::viewerPagesAndZooms() {
     viewer.setZoomSetting(ReportViewer::ZoomSetting::Percent100);
     QCOMPARE(viewer.zoomPercentage(), 100);
     QVERIFY(viewer.pageImage().height() > whole);
+    QVERIFY(viewer.verticalScrollBar()->maximum() > 0);
+    QVERIFY(viewer.horizontalScrollBar()->maximum() > 0);
 
     // A change of the layout lays the pages out anew.
     s.report.band(BandKind::Detail)->setHeight(40000);
