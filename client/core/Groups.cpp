@@ -3,6 +3,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/DbError.h"
+#include "platform/data/Transaction.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -126,22 +127,12 @@ bool MoveGroupUnder(vm::Connection& connection, int groupId, int target) {
 void DeleteGroup(vm::Connection& connection, int groupId) {
     QList<int> ids = DescendantGroupIDs(connection, groupId);
     ids.prepend(groupId);
-    QSqlDatabase db = connection.database();
-    const bool inTransaction = db.transaction();
-    try {
-        for (int id : ids) {
-            connection.execute(QStringLiteral("Delete From ContactManInfo Where GroupID = ") + QString::number(id));
-            connection.execute(QStringLiteral("Delete From ContactGroup Where GroupID = ") + QString::number(id));
-        }
-    } catch (...) {
-        if (inTransaction) {
-            db.rollback();
-        }
-        throw;
+    vm::Transaction transaction(connection);
+    for (int id : ids) {
+        connection.execute(QStringLiteral("Delete From ContactManInfo Where GroupID = ") + QString::number(id));
+        connection.execute(QStringLiteral("Delete From ContactGroup Where GroupID = ") + QString::number(id));
     }
-    if (inTransaction && !db.commit()) {
-        throw vm::DbError(db.lastError().text());
-    }
+    transaction.commit();
 }
 
 bool CreateDefaultGroups(vm::Connection& connection) {

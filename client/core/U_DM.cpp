@@ -4,6 +4,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/DbError.h"
+#include "platform/data/Transaction.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -78,15 +79,10 @@ void RunAll(vm::Connection* connection, const QStringList& statements) {
         connection->execute(statements.first());
         return;
     }
-    connection->execute(QStringLiteral("BEGIN"));
-    try {
-        for (const QString& s : statements)
-            connection->execute(s);
-        connection->execute(QStringLiteral("COMMIT"));
-    } catch (const vm::DbError&) {
-        connection->execute(QStringLiteral("ROLLBACK"));
-        throw;
-    }
+    vm::Transaction transaction(*connection);
+    for (const QString& s : statements)
+        connection->execute(s);
+    transaction.commit();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "GroupTestDb.h"
 #include "client/main/GroupTree.h"
 #include "client/main/U_SelectGroup.h"
+#include "platform/data/DbError.h"
 #include "tests/support/Screenshot.h"
 
 #include <QApplication>
@@ -195,6 +196,34 @@ private Q_SLOTS:
         DeleteGroup(t.connection(), 1);
         QCOMPARE(t.groups(), QStringLiteral("2:B:0:2"));
         QCOMPARE(t.contacts(), QStringLiteral("b1"));
+    }
+
+    void deleteIsAllOrNothing_data() {
+        QTest::addColumn<bool>("refuseSubgroup");  // the database refuses to delete the subgroup
+        QTest::addColumn<bool>("transactionOpen"); // a transaction is open already: none can begin
+        QTest::newRow("a statement fails halfway") << true << false;
+        QTest::newRow("no transaction can begin") << false << true;
+    }
+    // A group, its subgroups and their contacts go together or not at all.
+    void deleteIsAllOrNothing() {
+        QFETCH(bool, refuseSubgroup);
+        QFETCH(bool, transactionOpen);
+        GroupTestDb t;
+        t.group(1, "A", 0, 1);
+        t.group(2, "A-sub", 1, 2);
+        t.group(3, "B", 0, 3);
+        t.contact(QStringLiteral("a"), 1);
+        t.contact(QStringLiteral("s"), 2);
+        if (refuseSubgroup)
+            t.exec("Create Trigger Refuse Before Delete On ContactGroup When old.GroupID = 2 "
+                   "Begin Select Raise(Abort, 'refused'); End");
+        if (transactionOpen)
+            t.connection().execute(QStringLiteral("BEGIN"));
+        QVERIFY_THROWS_EXCEPTION(vm::DbError, DeleteGroup(t.connection(), 1));
+        QCOMPARE(t.groups(), QStringLiteral("1:A:0:1 2:A-sub:1:2 3:B:0:3"));
+        QCOMPARE(t.contacts(), QStringLiteral("a s"));
+        if (transactionOpen)
+            t.connection().execute(QStringLiteral("ROLLBACK"));
     }
 
     void defaultGroupsOnlyOnEmptyTable() {
