@@ -125,8 +125,10 @@ void TestMainCalendar::openersShowTheCalendar() {
     QFETCH(QString, opener);
     m_main->ApplyUserRights();
     bool current = false;
-    ModalWatch<TFm_Calendar> watch(
-        [&](TFm_Calendar* c) { current = Fm_Calendar == c && c->parentWidget() == m_main.get(); });
+    ModalWatch<TFm_Calendar> watch([&](TFm_Calendar* c) {
+        current = Fm_Calendar == c && c->parentWidget() == m_main.get();
+        shoot(c, QStringLiteral("calendar-from-main-") + opener);
+    });
     if (opener == "ToolButton1")
         m_main->ToolButton1->click();
     else
