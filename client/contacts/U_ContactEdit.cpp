@@ -513,8 +513,9 @@ bool TFm_ContactEdit::FindDuplicateContact(int contactManId, const QString& name
     if (ADOQTmp->isEmpty())
         return false;
     ADOQTmp->first();
+    // An empty value matches nothing, as in the statement: both sides empty is no match of that kind.
     const auto same = [this](const char* field, const QString& given) {
-        return ADOQTmp->fieldByName(QString::fromLatin1(field))->asString() == given;
+        return !given.isEmpty() && ADOQTmp->fieldByName(QString::fromLatin1(field))->asString() == given;
     };
     if (same("Name", name))
         kind = 1;
