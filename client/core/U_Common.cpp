@@ -151,6 +151,14 @@ bool AskText(QWidget* owner, const QString& caption, const QString& prompt, QStr
     return true;
 }
 
+QString FileSizeText(qint64 size) {
+    if (size >= 1048576)
+        return QString::asprintf("%8.2f", double(size) / 1048576) + QLatin1Char('M');
+    if (size < 1024)
+        return QString::asprintf("%8d", int(size)) + QLatin1Char('B');
+    return QString::asprintf("%8.2f", double(size) / 1024) + QLatin1Char('K');
+}
+
 QString FormatFileSize(const QString& filePath, bool bytesOnly) {
     const QFileInfo info(QFileInfo(filePath).absoluteFilePath());
     if (!info.exists() || !info.isFile())
@@ -158,14 +166,7 @@ QString FormatFileSize(const QString& filePath, bool bytesOnly) {
     const qint64 size = info.size();
     if (bytesOnly)
         return QString::number(size);
-    QString text;
-    if (size >= 1048576)
-        text = QString::asprintf("%8.2f", double(size) / 1048576) + QLatin1Char('M');
-    else if (size < 1024)
-        text = QString::asprintf("%8d", int(size)) + QLatin1Char('B');
-    else
-        text = QString::asprintf("%8.2f", double(size) / 1024) + QLatin1Char('K');
-    return text.trimmed();
+    return FileSizeText(size).trimmed();
 }
 
 QByteArray GetPinyinInitials(const QByteArray& gbkText) {

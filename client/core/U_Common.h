@@ -89,6 +89,8 @@ bool AskText(QWidget* owner, const QString& caption, const QString& prompt, QStr
 
 // "500B", "2.00K", "3.00M"; with bytesOnly the plain byte count; "0" for a missing file.
 QString FormatFileSize(const QString& filePath, bool bytesOnly = false);
+// The size with eight characters before the unit, leading blanks kept: "     500B", "    2.00K", "    3.00M".
+QString FileSizeText(qint64 size);
 
 // Upper-case initials of the GB2312 level-one characters; single-byte characters are copied as they are.
 QByteArray GetPinyinInitials(const QByteArray& gbkText);

@@ -291,12 +291,7 @@ QString AttachmentSizeText(const QString& path) {
     const QFileInfo info(QFileInfo(path).absoluteFilePath());
     if (!info.exists() || !info.isFile())
         return QStringLiteral("0");
-    const qint64 size = info.size();
-    if (size >= 1048576)
-        return QString::asprintf("%8.2f", double(size) / 1048576) + QLatin1Char('M');
-    if (size >= 1024)
-        return QString::asprintf("%8.2f", double(size) / 1024) + QLatin1Char('K');
-    return QString::asprintf("%8lld", static_cast<long long>(size)) + QLatin1Char('B');
+    return FileSizeText(info.size());
 }
 
 void ShowSendMail(QWidget* parent, const QString& addresses) {
