@@ -1,5 +1,8 @@
 #include "client/core/PasswordHash.h"
 
+#include "client/core/U_Common.h"
+#include "platform/text/Gbk.h"
+
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
@@ -57,6 +60,12 @@ bool PasswordHash::verifyHash(const QString& password, const QString& stored) {
     for (int i = 0; i < KeyBytes; ++i)
         diff |= static_cast<unsigned char>(expected[i] ^ actual[i]);
     return diff == 0;
+}
+
+bool PasswordHash::matches(const QString& password, const QString& stored) {
+    if (isHash(stored))
+        return verifyHash(password, stored);
+    return ScramblePassword(vm::toGbk(stored)) == vm::toGbk(password);
 }
 
 } // namespace client

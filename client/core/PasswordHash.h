@@ -21,6 +21,8 @@ public:
     static bool isHash(const QString& stored);
     // Compares a typed password with a stored hash; false for anything that is not a hash.
     static bool verifyHash(const QString& password, const QString& stored);
+    // Whether the typed password is the stored one: a hash, or else a value in the old scrambled form.
+    static bool matches(const QString& password, const QString& stored);
 };
 
 } // namespace client

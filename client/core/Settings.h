@@ -24,9 +24,8 @@ inline constexpr Setting ClientPort{"ServicePort", "Client", "5988"};
 
 // Start-up and exit. The built-in product title is the program name's default.
 inline constexpr Setting ProgramName{"System", "ProgramName", "Velmora通讯录SQL网络版"};
+// Read at start-up and again when the options dialog closes, with the same default.
 inline constexpr Setting SkinIndex{"System", "SkinIndex", "1"};
-// The options dialog re-reads the style on closing with a default of its own.
-inline constexpr Setting SkinIndexOnOptionsClose{SkinIndex.section, SkinIndex.key, "0"};
 inline constexpr Setting MaxStart{"System", "MaxStart", "1"};
 inline constexpr Setting TrayOn{"System", "TrayOn", "1"};
 inline constexpr Setting ExitTip{"System", "ExitTip", "0"};

@@ -5,7 +5,6 @@
 #include "client/core/U_DM.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DbError.h"
-#include "platform/text/Gbk.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FocusMover.h"
 
@@ -205,10 +204,10 @@ void TFm_Login::accept() {
 
 // A password still in the old scrambled form is accepted once and replaced by a hash.
 bool TFm_Login::PasswordMatches(const UserRow& row, const QString& typed) const {
-    if (PasswordHash::isHash(row.passWord))
-        return PasswordHash::verifyHash(typed, row.passWord);
-    if (ScramblePassword(vm::toGbk(row.passWord)) != vm::toGbk(typed))
+    if (!PasswordHash::matches(typed, row.passWord))
         return false;
+    if (PasswordHash::isHash(row.passWord))
+        return true;
     QSqlQuery query(database());
     query.prepare(QStringLiteral("Update UserInfo Set PassWord=? Where UserID=?"));
     query.addBindValue(PasswordHash::hash(typed));

@@ -159,12 +159,6 @@ private Q_SLOTS:
     // The rows above cover the whole table.
     void everyKeyHasARow() { QCOMPARE(int(std::size(client::Settings::All)), 25); }
 
-    void optionsCloseReadsTheStyleWithItsOwnDefault() {
-        QCOMPARE(client::Settings::SkinIndexOnOptionsClose.toInt(), 0);
-        client::Settings::SkinIndex.writeInt(2);
-        QCOMPARE(client::Settings::SkinIndexOnOptionsClose.toInt(), 2);
-    }
-
     // Nothing is cached: a value written behind the table's back is read at once; writes go to the file at once.
     void readsAndWritesTheFileEachTime() {
         vm::IniFile ini(client::IniPath);

@@ -57,6 +57,31 @@ private Q_SLOTS:
         QVERIFY(!PasswordHash::verifyHash(QString(), stored));
         QVERIFY(!PasswordHash::verifyHash(QStringLiteral("abc"), stored));
     }
+
+    // One check for the sign-in and the password change: a hash, or the old scrambled form ("abc" stored "ege").
+    void matches_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("expected");
+        const QString hashed =
+            PasswordHash::hashWithSalt(QStringLiteral("abc"), QByteArray("\x01\x02\x03\x04\x05\x06", 6));
+        QTest::newRow("hash, same") << QStringLiteral("abc") << hashed << true;
+        QTest::newRow("hash, other") << QStringLiteral("abd") << hashed << false;
+        QTest::newRow("hash, the scrambled text typed") << QStringLiteral("ege") << hashed << false;
+        QTest::newRow("scrambled, same") << QStringLiteral("abc") << QStringLiteral("ege") << true;
+        QTest::newRow("scrambled, other") << QStringLiteral("abd") << QStringLiteral("ege") << false;
+        QTest::newRow("scrambled, case") << QStringLiteral("ABC") << QStringLiteral("ege") << false;
+        QTest::newRow("scrambled, stored text typed") << QStringLiteral("ege") << QStringLiteral("ege") << false;
+        QTest::newRow("empty stored, empty typed") << QString() << QString() << true;
+        QTest::newRow("empty stored, text typed") << QStringLiteral("a") << QString() << false;
+        QTest::newRow("hash of empty, empty typed") << QString() << PasswordHash::hash(QString()) << true;
+    }
+    void matches() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(bool, expected);
+        QCOMPARE(PasswordHash::matches(typed, stored), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPasswordHash)
