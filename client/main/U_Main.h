@@ -225,6 +225,11 @@ public Q_SLOTS:
     void N_CustomField3Click();
     void N53Click();
     void N52Click();
+    // Options, users and the password.
+    void N_OptionClick();
+    void MenuItem3Click();
+    void M_EditPassClick();
+    void N_UserInfoClick();
 
 public:
     // Group tree.

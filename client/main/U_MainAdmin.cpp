@@ -1,0 +1,45 @@
+#include "client/admin/U_EditPass.h"
+#include "client/admin/U_Option.h"
+#include "client/admin/U_User.h"
+#include "client/main/CommandErrors.h"
+#include "client/main/U_Main.h"
+
+namespace client {
+
+namespace {
+
+OptionsHost OptionsHostOf(TFm_Main* window) {
+    OptionsHost host;
+    host.window = window;
+    host.applyStyle = [window](int style) { window->ApplyStyle(style); };
+    host.setFontSize = [window](int points) {
+        QFont font = window->font();
+        font.setPointSize(points);
+        window->setFont(font);
+    };
+    return host;
+}
+
+} // namespace
+
+void TFm_Main::N_OptionClick() {
+    RunReportingErrors([this] {
+        ShowOptions(OptionsHostOf(this));
+        AfterOptions();
+    });
+}
+
+// The notification area's item: the dialog only, without the steps after it.
+void TFm_Main::MenuItem3Click() {
+    RunReportingErrors([this] { ShowOptions(OptionsHostOf(this)); });
+}
+
+void TFm_Main::M_EditPassClick() {
+    RunReportingErrors([this] { ShowEditPassword(this); });
+}
+
+void TFm_Main::N_UserInfoClick() {
+    RunReportingErrors([this] { ShowUserManager(this); });
+}
+
+} // namespace client
