@@ -11,11 +11,16 @@ namespace {
 OptionsHost OptionsHostOf(TFm_Main* window) {
     OptionsHost host;
     host.window = window;
-    host.applyStyle = [window](int style) { window->ApplyStyle(style); };
     host.setFontSize = [window](int points) {
         QFont font = window->font();
         font.setPointSize(points);
         window->setFont(font);
+    };
+    // Switching the application's style sheet gives the window back the font it had when first styled.
+    host.applyStyle = [window, setFontSize = host.setFontSize](int style) {
+        const int points = window->font().pointSize();
+        window->ApplyStyle(style);
+        setFontSize(points);
     };
     return host;
 }

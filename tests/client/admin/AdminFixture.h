@@ -1,0 +1,112 @@
+#pragma once
+
+#include "client/core/PasswordHash.h"
+#include "client/core/U_Common.h"
+#include "client/core/U_DM.h"
+#include "platform/data/Connection.h"
+#include "platform/settings/IniFile.h"
+#include "platform/ui/Dialogs.h"
+#include "tests/support/AppFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+// A program folder, a database with three valid users and one removed, the data module on it, the user "zs"
+// (UserID 2, an ordinary user) signed in, and an owner window.
+class AdminFixture {
+public:
+    AdminFixture() {
+        client::AppPath = fx.appPath();
+        client::IniPath = client::AppPath + QStringLiteral("VmAddress.ini");
+        client::CfgPath = client::AppPath + QStringLiteral("Cfg/");
+        QDir().mkpath(client::CfgPath);
+        client::DataPath = fx.databasePath();
+        client::AutoBackPathValue.clear();
+        client::ProductTitle = QStringLiteral("测试通讯录");
+        client::StyleIndex = 1;
+        vm::Dialogs::setScripted(true);
+        vm::Dialogs::clearShown();
+        dm = std::make_unique<client::TDM_Main>();
+        client::DM_Main = dm.get();
+        dm->ADOC_NSM->setConnectionString(fx.connectionString());
+        dm->ADOC_NSM->open();
+        addUser(1, QStringLiteral("系统管理员"), QStringLiteral("Admin"), client::PasswordHash::hash(QString()), 1, 0,
+                1);
+        addUser(2, QStringLiteral("张三"), QStringLiteral("zs"), client::PasswordHash::hash(QStringLiteral("abc")), 1,
+                1, 0);
+        addUser(3, QStringLiteral("李四"), QStringLiteral("ls"), QStringLiteral("ege"), 1, 1, 1);
+        addUser(4, QStringLiteral("王五"), QStringLiteral("ww"), QString(), 0, 1, 1);
+        client::LoggedIn = true;
+        client::CurUserID = 2;
+        client::CurUserType = 1;
+        client::CurEditRight = 1;
+        client::CurLoginName = QStringLiteral("zs");
+        client::CurUserName = QStringLiteral("张三");
+        owner = std::make_unique<QWidget>();
+        owner->resize(800, 600);
+    }
+    ~AdminFixture() {
+        owner.reset();
+        dm.reset();
+        client::DM_Main = nullptr;
+    }
+
+    void addUser(int id, const QString& name, const QString& login, const QString& pass, int valid, int type,
+                 int editRight) {
+        run(QStringLiteral("Insert into UserInfo (UserID, UserName, LoginName, PassWord, IsValid, UserType, "
+                           "EditRight) values (?, ?, ?, ?, ?, ?, ?)"),
+            {id, name, login, pass, valid, type, editRight});
+    }
+    bool run(const QString& sql, const QVariantList& values = {}) {
+        QSqlQuery q(fx.database());
+        q.prepare(sql);
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            qWarning() << q.lastError().text();
+        return q.isActive();
+    }
+    QString password(int id) const {
+        QSqlQuery q(fx.database());
+        q.exec(QStringLiteral("select PassWord from UserInfo where UserID=%1").arg(id));
+        return q.next() ? q.value(0).toString() : QStringLiteral("<no row>");
+    }
+    QString ini(const char* section, const char* key) const {
+        return vm::IniFile(client::IniPath)
+            .readString(QString::fromLatin1(section), QString::fromLatin1(key), QStringLiteral("<missing>"));
+    }
+    void writeIni(const char* section, const char* key, const QString& value) const {
+        vm::IniFile(client::IniPath).writeString(QString::fromLatin1(section), QString::fromLatin1(key), value);
+    }
+    QStringList shownTexts() const {
+        QStringList texts;
+        for (const vm::Dialogs::Shown& s : vm::Dialogs::shown())
+            texts << s.text;
+        return texts;
+    }
+
+    vm::test::AppFixture fx;
+    std::unique_ptr<client::TDM_Main> dm;
+    std::unique_ptr<QWidget> owner;
+};
+
+// Runs the action on the next modal window of type T once it shows (the caller then opens it with exec()).
+template <typename T> std::unique_ptr<QTimer, void (*)(QTimer*)> whenShown(std::function<void(T*)> action) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, action] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            action(w);
+        }
+    });
+    poll->start(10);
+    return {poll, [](QTimer* timer) { timer->deleteLater(); }};
+}
