@@ -149,21 +149,17 @@ void TFm_Option::buildDataPage() {
 
     Cbx_BirthAlert = checkBox(sheet, QStringLiteral("Cbx_BirthAlert"), QStringLiteral("生日提醒"));
     layout->addWidget(Cbx_BirthAlert);
-    // The spin edit stands in the gap of its label's text.
-    auto* daysLabel = new QLabel(QStringLiteral("提前       天提醒"), sheet);
-    SE_BirthDays = new QSpinBox(daysLabel);
+    // The spin edit stands in the gap of the label "提前       天提醒": the label's two ends beside it.
+    SE_BirthDays = new QSpinBox(sheet);
     SE_BirthDays->setObjectName(QStringLiteral("SE_BirthDays"));
     SE_BirthDays->setRange(0, 10);
-    daysLabel->setBuddy(SE_BirthDays);
-    const QFontMetrics metrics(daysLabel->font());
-    const int gapStart = metrics.horizontalAdvance(QStringLiteral("提前"));
-    const int gapWidth = metrics.horizontalAdvance(QStringLiteral("       "));
-    const int spinHeight = SE_BirthDays->sizeHint().height();
-    daysLabel->setFixedSize(metrics.horizontalAdvance(daysLabel->text()) + 2, spinHeight);
-    SE_BirthDays->setGeometry(gapStart + 1, 0, qMax(gapWidth - 2, 36), spinHeight);
+    SE_BirthDays->setAccessibleName(QStringLiteral("提前       天提醒"));
     auto* daysRow = new QHBoxLayout;
     daysRow->setContentsMargins(20, 0, 0, 0);
-    daysRow->addWidget(daysLabel);
+    daysRow->setSpacing(4);
+    daysRow->addWidget(labelFor(SE_BirthDays, QStringLiteral("提前")));
+    daysRow->addWidget(SE_BirthDays);
+    daysRow->addWidget(new QLabel(QStringLiteral("天提醒"), sheet));
     daysRow->addStretch();
     layout->addLayout(daysRow);
 

@@ -62,6 +62,8 @@ QString TFm_User::LayoutFile() {
 
 QToolButton* TFm_User::toolButton(const QString& name, const QString& caption, int glyph) {
     auto* action = new QAction(QApplication::style()->standardIcon(QStyle::StandardPixmap(glyph)), caption, this);
+    // The caption as it is, blanks and accelerator included (the default icon text drops both).
+    action->setIconText(caption);
     auto* button = new QToolButton(ToolBar1);
     button->setObjectName(name);
     button->setDefaultAction(action);
