@@ -181,6 +181,7 @@ void TFm_Calendar::CreateListPage() {
 
     dxDBGrid1 = new TdxDBGrid(PageList);
     dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
+    dxDBGrid1->setAccessibleName(QStringLiteral("日记列表"));
     auto* model = new vm::DatasetModel(ADOQ_Diary, dxDBGrid1);
     dxDBGrid1->setModel(model);
     dxDBGrid1->setKeyField(QStringLiteral("DiaryID"));

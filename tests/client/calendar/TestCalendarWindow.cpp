@@ -72,6 +72,7 @@ private slots:
     void title_data();
     void title();
     void oneEntryPerDate();
+    void editFromTheList();
     void deleteAsksInTheListOnly();
     void closingTheDialogCancels();
     void readOnlyWithoutEditRight();
@@ -265,6 +266,24 @@ void TestCalendarWindow::oneEntryPerDate() {
     vm::Dataset alert;
     alert.setConnection(m_connection.get());
     QCOMPARE(BuildReminderText(&alert, 0, QDate(2024, 9, 5)), QStringLiteral("1.今天的\r\n"));
+}
+
+void TestCalendarWindow::editFromTheList() {
+    m_fx->exec("insert into Diary (DiaryDate, Content) values ('2024-09-11 00:00:00', '二'), "
+               "('2024-09-10 00:00:00', '一')");
+    auto cal = open();
+    cal->BitBtn7->click();
+    // The list's row is the query's: the second row by date is the 11th.
+    cal->dxDBGrid1->setCurrentSourceRow(1);
+    QString shown;
+    onDiaryDialog([&](TFm_DiaryDetail* d) {
+        shown = d->DBMemo1->toPlainText();
+        type(d, QStringLiteral("改"));
+        d->BitBtn1->click();
+    });
+    cal->ToolButton2->click();
+    QCOMPARE(shown, QStringLiteral("二"));
+    QCOMPARE(diary("Content"), QStringLiteral("二改|一"));
 }
 
 void TestCalendarWindow::deleteAsksInTheListOnly() {
