@@ -409,10 +409,14 @@ void TFm_ContactEdit::FormShow() {
 void TFm_ContactEdit::FormDestroy() {
     if (editing(ADOQ_Contact))
         ADOQ_Contact->cancel();
+    // Rows whose contact was stored go to it; only those of a contact never stored are removed.
     try {
-        PurgeNewChildRows();
+        if (m_savedOwner > 0)
+            RehomeNewChildRows(m_savedOwner);
+        else
+            PurgeNewChildRows();
     } catch (const std::exception& e) {
-        qCWarning(lcContactEdit) << "rows of an unsaved contact were not removed:" << e.what();
+        qCWarning(lcContactEdit) << "rows stored with owner -1 were left as they are:" << e.what();
     }
     if (m_restoreAutoEdit)
         m_sources.contact->setAutoEdit(true);
@@ -481,6 +485,7 @@ void TFm_ContactEdit::RehomeNewChildRows(int contactManId) {
         else
             m_newContactInfo.clear();
     }
+    m_savedOwner = 0;
 }
 
 void TFm_ContactEdit::PurgeNewChildRows() {
@@ -574,9 +579,12 @@ void TFm_ContactEdit::BtnOkClick() {
                     f->clear();
             }
             ADOQ_Contact->fieldByName(QStringLiteral("UpdateTime"))->setValue(vm::Clock::today());
+            const bool isNew = ADOQ_Contact->state() == vm::Dataset::State::Insert;
             ADOQ_Contact->post();
+            if (isNew && HasNewChildRows())
+                m_savedOwner = ADOQ_Contact->fieldByName(ContactKey)->asInteger();
         }
-        RehomeNewChildRows(ADOQ_Contact->fieldByName(ContactKey)->asInteger());
+        RehomeNewChildRows(m_savedOwner > 0 ? m_savedOwner : ADOQ_Contact->fieldByName(ContactKey)->asInteger());
     });
     if (saved && !refused)
         vm::FormDialog::accept();
@@ -615,6 +623,9 @@ bool TFm_ContactEdit::IsUntouchedNewRow() const {
 }
 
 void TFm_ContactEdit::LeaveRow() {
+    // A stored new contact whose rows could not be given its key yet: they go to it before the dialog moves on.
+    if (m_savedOwner > 0)
+        RehomeNewChildRows(m_savedOwner);
     if (!editing(ADOQ_Contact))
         return;
     if (!m_canEdit) {
@@ -623,7 +634,10 @@ void TFm_ContactEdit::LeaveRow() {
     }
     if (ADOQ_Contact->state() == vm::Dataset::State::Insert) {
         ADOQ_Contact->post();
-        RehomeNewChildRows(ADOQ_Contact->fieldByName(ContactKey)->asInteger());
+        const int key = ADOQ_Contact->fieldByName(ContactKey)->asInteger();
+        if (HasNewChildRows())
+            m_savedOwner = key;
+        RehomeNewChildRows(key);
         return;
     }
     ADOQ_Contact->post();

@@ -142,6 +142,8 @@ private:
     bool m_canEdit = false;
     bool m_shownOnce = false;
     bool m_restoreAutoEdit = false;
+    // The key of the new contact once stored while its rows still wait for it (a re-homing that failed).
+    int m_savedOwner = 0;
     QList<qint64> m_newPic;
     QList<qint64> m_newAccessories;
     QList<qint64> m_newContactInfo;

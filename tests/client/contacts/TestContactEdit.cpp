@@ -542,6 +542,48 @@ private Q_SLOTS:
                  captions.join(QLatin1Char(':')));
     }
 
+    // The new contact is stored but its rows cannot be given the key: the dialog stays open with the rows in its
+    // charge, and the next OK, a move or closing gives them the key; nothing is removed.
+    void failedRehoming_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("ok again") << "ok";
+        QTest::newRow("cancel") << "cancel";
+        QTest::newRow("page") << "prior";
+    }
+    void failedRehoming() {
+        QFETCH(QString, then);
+        ContactEditFixture f;
+        f.contact(QStringLiteral("Name, GroupID"), QStringLiteral("'a', 1"));
+        f.openContacts();
+        appendNew(f);
+        auto dialog = openDialog(f);
+        QVERIFY(f.fx.exec(QStringLiteral("Insert into Pic (PicID, ContactManID) values (5, -1)")));
+        dialog->RegisterNewChildRow(ChildTable::Pic, 5);
+        QVERIFY(f.fx.exec(QStringLiteral(
+            "Create Trigger PicLocked Before Update On Pic Begin Select Raise(Abort, 'Pic is locked'); End")));
+        type(dialog.get(), QStringLiteral("Name"), QStringLiteral("b"));
+        dialog->BtnOk->click();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(vm::Dialogs::shown().size(), 1);
+        QCOMPARE(vm::Dialogs::shown().first().kind, vm::Dialogs::Kind::Error);
+        QCOMPARE(f.fx.dump(QStringLiteral("select ContactManID from ContactManInfo where Name='b'")),
+                 QStringLiteral("2"));
+        QCOMPARE(f.fx.dump(QStringLiteral("select ContactManID from Pic")), QStringLiteral("-1"));
+        QCOMPARE(dialog->NewChildRows(ChildTable::Pic), QList<qint64>{5});
+
+        QVERIFY(f.fx.exec(QStringLiteral("Drop Trigger PicLocked")));
+        if (then == QLatin1String("ok"))
+            dialog->BtnOk->click();
+        else if (then == QLatin1String("cancel"))
+            dialog->BitBtn2->click();
+        else
+            dialog->BtnPrior->click();
+        QCOMPARE(dialog->isVisible(), then == QLatin1String("prior"));
+        dialog.reset();
+        QCOMPARE(f.fx.dump(QStringLiteral("select ContactManID from Pic")), QStringLiteral("2"));
+        QCOMPARE(f.fx.dump(QStringLiteral("select count(*) from ContactManInfo")), QStringLiteral("2"));
+    }
+
     void pictures() {
         ContactEditFixture f;
         f.contact(QStringLiteral("Name, Sex, GroupID, MobilePhone, Address, BirthDay"),
