@@ -99,7 +99,8 @@ bool TFm_MailCfg::eventFilter(QObject* watched, QEvent* event) {
 
 // The domain of the address names the server when none is entered; an entered server is never replaced.
 void TFm_MailCfg::Edt_MailAddressExit() {
-    if (m_readOnly)
+    // The focus also leaves the field when the dialog closes: the row is settled by then.
+    if (m_readOnly || m_closing)
         return;
     const QString address = Edt_MailAddress->text();
     const QString trimmed = address.trimmed();
@@ -126,10 +127,12 @@ void TFm_MailCfg::accept() {
             return;
         }
     }
+    m_closing = true;
     vm::FormDialog::accept();
 }
 
 void TFm_MailCfg::reject() {
+    m_closing = true;
     CancelPending();
     vm::FormDialog::reject();
 }

@@ -46,6 +46,7 @@ private:
     void FormCreate();
     void CancelPending();
     bool m_readOnly = false;
+    bool m_closing = false;
 };
 
 // The account dialog, modal, for one showing.

@@ -279,6 +279,24 @@ private Q_SLOTS:
         QCOMPARE(mailCfg(), QStringLiteral("s.cn:a@s.cn:a:p:A"));
     }
 
+    // Closing moves the focus out of the address field too; that must not start editing the settled row.
+    void closingWithTheFocusInTheAddress() {
+        exec(QStringLiteral("insert into MailCfg values ('', 'a@s.cn', 'a', 'p', 'A')"));
+        for (bool ok : {false, true}) {
+            TFm_MailCfg dialog(owner, dm->ADOC_NSM);
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+            dialog.Edt_MailAddress->setFocus();
+            QTRY_VERIFY(dialog.Edt_MailAddress->hasFocus());
+            if (ok)
+                dialog.okButton()->click();
+            else
+                dialog.cancelButton()->click();
+            QCOMPARE(dialog.ADOQ_MailCfg->state(), vm::Dataset::State::Browse);
+        }
+        QCOMPARE(mailCfg(), QStringLiteral(":a@s.cn:a:p:A"));
+    }
+
     void withoutEditRightAnEmptyTableStaysEmpty() {
         CurEditRight = 2;
         TFm_MailCfg dialog(owner, dm->ADOC_NSM);
