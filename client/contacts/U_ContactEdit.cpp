@@ -1,5 +1,7 @@
 #include "client/contacts/U_ContactEdit.h"
 
+#include "client/contacts/AttachmentPage.h"
+#include "client/contacts/PhotoPage.h"
 #include "client/contacts/U_AddressEdit.h"
 #include "client/core/Settings.h"
 #include "client/core/U_Common.h"
@@ -139,6 +141,10 @@ void TFm_ContactEdit::CreatePages() {
     PageControl1->addTab(CreateCustomPage(), QStringLiteral("自定义字段信息"));
     PageControl1->addTab(CreateCustom2Page(), QStringLiteral("自定义II字段信息"));
     PageControl1->addTab(CreateCustom3Page(), QStringLiteral("自定义III字段信息"));
+    PhotoSheet = new PhotoPage(this, m_sources.photoListColor);
+    PageControl1->addTab(PhotoSheet, QStringLiteral("照片"));
+    AttachmentSheet = new AttachmentPage(this);
+    PageControl1->addTab(AttachmentSheet, QStringLiteral("附件"));
 }
 
 vm::DBEdit* TFm_ContactEdit::FieldEdit(const QString& field, QWidget* parent) {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/FormDialog.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -32,7 +33,11 @@ struct ContactEditSources {
     vm::DataSource* customField = nullptr; // DS_CustomField: FieldName1-50
     vm::DataSource* fieldCustom = nullptr; // DS_FieldCustom: the caption row in force
     vm::Connection* connection = nullptr;
+    QColor photoListColor; // the skin's colour 3: background of the photo thumbnails
 };
+
+class AttachmentPage;
+class PhotoPage;
 
 // The tables whose rows belong to a contact and may be stored before the contact has a key.
 enum class ChildTable { Pic, Accessories, ContactInfo };
@@ -59,6 +64,8 @@ public:
     vm::DataSource* DS_ContactInfo = nullptr;
 
     QTabWidget* PageControl1 = nullptr;
+    PhotoPage* PhotoSheet = nullptr;                   // "照片"
+    AttachmentPage* AttachmentSheet = nullptr;         // "附件"
     vm::DBLookupComboBox* DBLookupComboBox1 = nullptr; // Sex
     vm::DBLookupComboBox* DBLookupComboBox2 = nullptr; // GroupID
     vm::DBDateEdit* DBDateEdit1 = nullptr;             // BirthDay

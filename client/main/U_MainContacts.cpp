@@ -33,6 +33,7 @@ ContactEditSources TFm_Main::ContactEditSourcesOf() const {
     sources.customField = DS_CustomField;
     sources.fieldCustom = DM_Main ? DM_Main->DS_FieldCustom : nullptr;
     sources.connection = ADOQ_Contact->connection();
+    sources.photoListColor = GetSkinColor(3);
     return sources;
 }
 

@@ -163,20 +163,38 @@ QStringList Dialogs::getOpenFileNames(QWidget* parent, const QString& caption, c
 }
 
 QString Dialogs::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
-                                 QString* selectedFilter) {
+                                 QString* selectedFilter, Overwrite overwrite) {
     if (script().on) {
         const auto f = nextFile();
         if (selectedFilter && !f.second.isEmpty())
             *selectedFilter = f.second;
         return f.first;
     }
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
+    const QFileDialog::Options options =
+        overwrite == Overwrite::Replace ? QFileDialog::DontConfirmOverwrite : QFileDialog::Options();
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter, options);
 }
 
 QString Dialogs::getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) {
     if (script().on)
         return nextFile().first;
     return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+QString Dialogs::qtFilter(const QString& pairs) {
+    const QStringList parts = pairs.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString text = parts[i];
+        const qsizetype open = text.lastIndexOf(QLatin1Char('('));
+        if (open >= 0)
+            text.truncate(open);
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns)
+            p = p.trimmed();
+        filters << text.trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
 }
 
 void Dialogs::setScripted(bool on) {

@@ -37,8 +37,11 @@ public:
                                    const QString& filter = QString(), QString* selectedFilter = nullptr);
     static QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& dir = QString(),
                                         const QString& filter = QString());
+    // Replace: an existing file is taken without the question whether to overwrite it.
+    enum class Overwrite { Ask, Replace };
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir = QString(),
-                                   const QString& filter = QString(), QString* selectedFilter = nullptr);
+                                   const QString& filter = QString(), QString* selectedFilter = nullptr,
+                                   Overwrite overwrite = Overwrite::Ask);
     static QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir = QString());
 
     // The print dialog; false when cancelled. Scripted, the next file answer is where the printer writes its pages
@@ -46,6 +49,9 @@ public:
     static bool print(QWidget* parent, QPrinter* printer);
 
     static QString defaultCaption(Kind kind);
+    // "text|patterns|text|patterns" with patterns split by ";" as Windows dialogs take them, turned into Qt's
+    // "text (patterns);;..." form: each text's own "(...)" is replaced by exactly its patterns, blank-separated.
+    static QString qtFilter(const QString& pairs);
 
     // Scripted mode for tests.
     static void setScripted(bool on);

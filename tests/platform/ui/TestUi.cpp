@@ -54,6 +54,26 @@ void answerBox(SeenBox& seen, Qt::Key key, int triesLeft = 200) {
 class TestUi : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Windows dialog filters turned into Qt's: exactly the listed patterns, blank-separated.
+    void qtFilter_data() {
+        QTest::addColumn<QString>("pairs");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one") << "Bitmaps (*.bmp)|*.bmp"
+                             << "Bitmaps (*.bmp)";
+        QTest::newRow("text lists more than the patterns") << "All (*.gif;*.jpg;*.ico)|*.gif;*.jpg|GIF (*.gif)|*.gif"
+                                                           << "All (*.gif *.jpg);;GIF (*.gif)";
+        QTest::newRow("text without patterns") << "Text|*.txt; *.log"
+                                               << "Text (*.txt *.log)";
+        QTest::newRow("dangling text") << "A|*.a|B"
+                                       << "A (*.a)";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void qtFilter() {
+        QFETCH(QString, pairs);
+        QFETCH(QString, expected);
+        QCOMPARE(vm::Dialogs::qtFilter(pairs), expected);
+    }
     void portFieldTakesDigitsAndBackspaceOnly() {
         QLineEdit edit;
         vm::DigitsOnlyFilter::install(&edit);
