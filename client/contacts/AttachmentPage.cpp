@@ -310,7 +310,7 @@ void AttachmentPage::MenuItem1Click() {
         try {
             field(ADOQ_Accessories, "ContactManID")->setValue(m_dialog->FContactManID);
             field(ADOQ_Accessories, "FileName")->setValue(name);
-            field(ADOQ_Accessories, "FileSize")->setValue(FormatFileSize(source));
+            field(ADOQ_Accessories, "FileSize")->setValue(FileSizeText(bytes.size()).trimmed());
             field(ADOQ_Accessories, "CreateDate")->setValue(now);
             if (inDatabase) {
                 field(ADOQ_Accessories, "SavePos")->setValue(1);
