@@ -67,11 +67,11 @@ void TFm_UserInfo::buildPage() {
     auto* passLabel = new QLabel(QStringLiteral("密码"), sheet);
     passLabel->setBuddy(Edt_Pass);
     grid->addWidget(passLabel, 2, 0);
-    grid->addWidget(Edt_Pass, 2, 1, 1, 2);
+    grid->addWidget(Edt_Pass, 2, 1);
     Label4 = new QLabel(QStringLiteral("如不修改,可不添写"), sheet);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setStyleSheet(QStringLiteral("color: red;"));
-    grid->addWidget(Label4, 3, 1, 1, 2);
+    grid->addWidget(Label4, 2, 2);
 
     DBCheckBox1 = new vm::DBCheckBox(QStringLiteral("编辑权限"), sheet);
     DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
@@ -79,9 +79,9 @@ void TFm_UserInfo::buildPage() {
     DBCheckBox1->setDataField(QStringLiteral("EditRight"));
     DBCheckBox1->setValueChecked(QStringLiteral("1"));
     DBCheckBox1->setValueUnchecked(QStringLiteral("0"));
-    grid->addWidget(DBCheckBox1, 4, 1, 1, 2);
-    grid->setColumnStretch(2, 1);
-    grid->setRowStretch(5, 1);
+    grid->addWidget(DBCheckBox1, 3, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(4, 1);
     PageControl1->addTab(sheet, QStringLiteral("用户信息"));
 }
 
