@@ -1,9 +1,11 @@
 #include "client/core/U_Login.h"
 
+#include "client/core/ClientLog.h"
 #include "client/core/PasswordHash.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Dataset.h"
 #include "platform/data/DbError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FocusMover.h"
@@ -17,9 +19,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -27,13 +26,8 @@ namespace client {
 
 namespace {
 
-QSqlDatabase database() {
-    return DM_Main->ADOC_NSM->database();
-}
-
-void execOrThrow(QSqlQuery& query) {
-    if (!query.exec())
-        throw vm::DbError(query.lastError().text());
+vm::Connection* connection() {
+    return DM_Main->ADOC_NSM;
 }
 
 // The picture beside the fields: a person before a blue card.
@@ -143,26 +137,20 @@ void TFm_Login::FormCreate() {
 }
 
 QList<TFm_Login::UserRow> TFm_Login::OpenLoginQuery() const {
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("Select * from UserInfo where IsValid=1 "));
-    execOrThrow(query);
+    vm::Dataset query;
+    query.setObjectName(QStringLiteral("ADOQ_Login"));
+    query.setConnection(connection());
+    query.setSql(QStringLiteral("Select * from UserInfo where IsValid=1 "));
+    query.open();
     QList<UserRow> rows;
-    const QSqlRecord record = query.record();
-    const int userID = record.indexOf(QStringLiteral("UserID"));
-    const int userName = record.indexOf(QStringLiteral("UserName"));
-    const int loginName = record.indexOf(QStringLiteral("LoginName"));
-    const int passWord = record.indexOf(QStringLiteral("PassWord"));
-    const int userType = record.indexOf(QStringLiteral("UserType"));
-    const int editRight = record.indexOf(QStringLiteral("EditRight"));
-    while (query.next()) {
+    for (; !query.eof(); query.next()) {
         UserRow row;
-        row.userID = query.value(userID).toInt();
-        row.userName = query.value(userName).toString();
-        row.loginName = query.value(loginName).toString();
-        row.passWord = query.value(passWord).toString();
-        row.userType = query.value(userType).toInt();
-        row.editRight = query.value(editRight).toInt();
+        row.userID = query.fieldByName(QStringLiteral("UserID"))->asInteger();
+        row.userName = query.fieldByName(QStringLiteral("UserName"))->asString();
+        row.loginName = query.fieldByName(QStringLiteral("LoginName"))->asString();
+        row.passWord = query.fieldByName(QStringLiteral("PassWord"))->asString();
+        row.userType = query.fieldByName(QStringLiteral("UserType"))->asInteger();
+        row.editRight = query.fieldByName(QStringLiteral("EditRight"))->asInteger();
         rows.append(row);
     }
     return rows;
@@ -170,13 +158,12 @@ QList<TFm_Login::UserRow> TFm_Login::OpenLoginQuery() const {
 
 // No password: the stored value is the hash of the empty text.
 void TFm_Login::AddDefaultAdministrator() const {
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("Insert into UserInfo (UserName, LoginName, PassWord, UserType, IsValid, EditRight) "
-                                 "values (?, ?, ?, 0, 1, 1)"));
-    query.addBindValue(QStringLiteral("系统管理员"));
-    query.addBindValue(QStringLiteral("Admin"));
-    query.addBindValue(PasswordHash::hash(QString()));
-    execOrThrow(query);
+    connection()->execute(
+        QStringLiteral("Insert into UserInfo (UserName, LoginName, PassWord, UserType, IsValid, EditRight) "
+                       "values (?, ?, ?, 0, 1, 1)"),
+        {{QString(), QStringLiteral("系统管理员")},
+         {QString(), QStringLiteral("Admin")},
+         {QString(), PasswordHash::hash(QString())}});
 }
 
 void TFm_Login::BitBtn1Click() {
@@ -208,11 +195,13 @@ bool TFm_Login::PasswordMatches(const UserRow& row, const QString& typed) const 
         return false;
     if (PasswordHash::isHash(row.passWord))
         return true;
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("Update UserInfo Set PassWord=? Where UserID=?"));
-    query.addBindValue(PasswordHash::hash(typed));
-    query.addBindValue(row.userID);
-    query.exec(); // a failed upgrade leaves the old form, which still signs in
+    try {
+        connection()->execute(QStringLiteral("Update UserInfo Set PassWord=? Where UserID=?"),
+                              {{QString(), PasswordHash::hash(typed)}, {QString(), row.userID}});
+    } catch (const vm::DbError& e) {
+        // The old form stays and still signs in.
+        qCWarning(lcClient).noquote() << "password of user" << row.userID << "not upgraded:" << e.message();
+    }
     return true;
 }
 

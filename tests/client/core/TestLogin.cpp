@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -283,6 +284,19 @@ private Q_SLOTS:
         again.BitBtn1->click();
         QVERIFY(LoggedIn);
         QCOMPARE(storedPassword(QStringLiteral("old")), stored);
+    }
+
+    // A refused upgrade of an old password still signs in, keeps the old form and leaves a trace in the log.
+    void refusedUpgradeIsLogged() {
+        addUser({QStringLiteral("old"), QStringLiteral("abc"), 1, 1, 1, true});
+        QVERIFY(fx->exec(QStringLiteral("create trigger Refuse before update on UserInfo "
+                                        "begin select raise(abort, 'read only'); end")));
+        TFm_Login login(&m_owner);
+        login.Edt_Pass->setText(QStringLiteral("abc"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("password of user \\d+ not upgraded: read only"));
+        login.BitBtn1->click();
+        QVERIFY(LoggedIn);
+        QCOMPARE(storedPassword(QStringLiteral("old")), QStringLiteral("ege"));
     }
 
     // PassLogin "0": the first valid user, always with edit right; the last login name stays.

@@ -1,0 +1,7 @@
+#include "client/core/ClientLog.h"
+
+namespace client {
+
+Q_LOGGING_CATEGORY(lcClient, "vmaddress.client")
+
+} // namespace client

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace client {
+
+// Errors the client passes over without a box, logged so that a user's report can be traced.
+Q_DECLARE_LOGGING_CATEGORY(lcClient)
+
+} // namespace client
