@@ -1,5 +1,6 @@
 #include "client/core/U_DM.h"
 
+#include "client/core/ClientLog.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Dataset.h"
@@ -237,6 +238,7 @@ QString TDM_Main::GetSysParam(const QString& name, const QString& defaultValue) 
             result = ADOQTmp->fieldByName(QStringLiteral("ParamValue"))->asString();
         }
     } catch (const std::exception&) {
+        LogIgnoredError(QStringLiteral("system parameter %1 read as its default").arg(name));
         result = defaultValue;
     }
     if (result.isEmpty())

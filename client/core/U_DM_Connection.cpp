@@ -3,6 +3,7 @@
 
 #include "client/core/U_DM.h"
 
+#include "client/core/ClientLog.h"
 #include "client/core/Settings.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_ServerSet.h"
@@ -135,7 +136,9 @@ bool TDM_Main::ConnectDatabase(QWidget* owner) {
             DataPath = QFileInfo(vm::ConnectionString::parse(FConnectString).value(QStringLiteral("Data Source")))
                            .absoluteFilePath();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The user sees the box below; the reason goes to the log.
+        qCWarning(lcClient).noquote() << "database not connected:" << QString::fromUtf8(e.what());
     }
     ADOC_NSM->close();
     vm::Dialogs::information(owner, QStringLiteral("数据库无法连接!"));

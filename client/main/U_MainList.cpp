@@ -1,5 +1,6 @@
 // The contact list of the main window: loading the selected group, show all, the record count, the row colours
 // and the per-group layout files.
+#include "client/core/ClientLog.h"
 #include "client/core/Settings.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
@@ -87,6 +88,7 @@ void TFm_Main::TVGroupChange(QTreeWidgetItem* node) {
         try {
             ADOQ_Contact->close();
         } catch (...) {
+            LogIgnoredError(QStringLiteral("contact list not closed before loading group %1").arg(groupId));
         }
         const int sortIndex = SortIndex();
         const bool displayAll = Settings::GroupDisplayAll.toBool();
@@ -106,10 +108,11 @@ void TFm_Main::TVGroupChange(QTreeWidgetItem* node) {
 void TFm_Main::TVGroupChanging(QTreeWidgetItem* node) {
     try {
         const QString file = GroupLayoutToSave(CfgPath, NodeGroupID(node), SingleList(), CurEditRight);
-        if (!file.isEmpty())
-            dxDBGrid1->saveLayout(file);
+        if (!file.isEmpty() && !dxDBGrid1->saveLayout(file))
+            qCWarning(lcClient).noquote() << "layout of the group not saved to" << file;
     } catch (...) {
         // Leaving the group goes on whatever happened to its layout.
+        LogIgnoredError(QStringLiteral("layout of the group not saved"));
     }
 }
 

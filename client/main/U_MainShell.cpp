@@ -2,6 +2,7 @@
 
 #include "client/admin/U_Backup.h"
 #include "client/admin/U_Restore.h"
+#include "client/core/ClientLog.h"
 #include "client/core/Settings.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
@@ -39,6 +40,7 @@ void TFm_Main::ApplyStyle(int style) {
         }
         ApplyContactGridColors();
     } catch (...) {
+        LogIgnoredError(QStringLiteral("style %1 not applied").arg(style));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -146,6 +147,9 @@ private Q_SLOTS:
         DM_Main = &dm;
         FakeConnServer server(serverPort, clientPort, {sendBare, bare, sendRecord, recordBytes});
         ServerSetCloser closer;
+        // The box says the database cannot be connected; the log says why.
+        if (message == CannotConnect)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^database not connected: .+"));
         QCOMPARE(dm.ConnectDatabase(&m_owner), connected);
         QCOMPARE(dm.IsDatabaseConnected(), connected);
 

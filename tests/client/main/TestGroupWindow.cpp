@@ -568,6 +568,21 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(CfgPath + QStringLiteral("List_2_Contact.Ini")), editRight == 1);
     }
 
+    // A group's layout that cannot be saved does not stop the move to another group, and leaves a trace in the log.
+    void unsavedLayoutIsLogged() {
+        t->group(1, "A", 0, 1);
+        t->group(2, "B", 0, 2);
+        t->exec("insert into SysParam (ParamName, ParamValue) values ('SingleList', '1')");
+        CurEditRight = 1;
+        showMain();
+        select(2);
+        QVERIFY(QDir().mkpath(CfgPath + QStringLiteral("List_2_Contact.Ini"))); // a folder where the file goes
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("layout of the group not saved to .*List_2_Contact.Ini"));
+        select(1);
+        QCOMPARE(NodeGroupID(tree()->currentItem()), 1);
+        QCOMPARE(main->ADOQ_Group->fieldByName(QStringLiteral("GroupID"))->asInteger(), 1);
+    }
+
     // While SingleList is on each group shows the layout it was left with; a group without a file of its own
     // shows the main layout.
     void layoutFollowsTheGroup() {
