@@ -82,12 +82,14 @@ QDateTime at(const QString& text) {
 // A program folder, a fake service and the wizard on it.
 struct Wizard {
     QTemporaryDir dir;
-    QString appPath = dir.path() + QLatin1Char('/');
+    // One level down, so that a name escaping the program folder lands in this test's own folder, not in /tmp.
+    QString appPath = dir.path() + QStringLiteral("/app/");
     FakeHttpServer http;
     QWidget parent;
     std::unique_ptr<TFm_OnlineUpdate> w;
 
     explicit Wizard(int timeoutMs = 30000) {
+        QDir().mkpath(appPath);
         TFm_OnlineUpdate::Options options;
         options.appPath = appPath;
         options.serviceUrl = http.url(QStringLiteral("/webserver/onlineupdate.asmx")).toString();
