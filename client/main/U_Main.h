@@ -32,6 +32,10 @@ class DataSource;
 class MemData;
 class SkinEngine;
 class Tray;
+namespace report {
+class DBPipeline;
+class Report;
+} // namespace report
 } // namespace vm
 
 namespace client {
@@ -137,6 +141,11 @@ public:
     vm::DataSource* DSPrint2 = nullptr;
     vm::DataSource* DS_ContactInfo = nullptr;
     vm::DataSource* DS_PrintAddress = nullptr;
+    // Printing: the list and the address cards (U_MainPrint.cpp).
+    vm::report::Report* ppReport1 = nullptr;
+    vm::report::Report* ppReport2 = nullptr;
+    vm::report::DBPipeline* ppDBPipeline1 = nullptr;
+    vm::report::DBPipeline* ppDBPipeline2 = nullptr;
 
     // Components without a place in the layout.
     QIcon Img_Tree;
@@ -230,6 +239,13 @@ public Q_SLOTS:
     void MenuItem3Click();
     void M_EditPassClick();
     void N_UserInfoClick();
+    // Printing and report templates.
+    void TB_PrintClick();
+    void N33Click();
+    void N34Click();
+    void N21Click();
+    void N35Click();
+    void N12Click();
 
 public:
     // Group tree.
@@ -260,6 +276,8 @@ public:
     void SelectFocusedRowOnly();
     // Field captions: the caption row in force for the group, and the grid's headers from it.
     void ApplyColumnCaptions(int GroupID);
+    // Refills the address-card table from the contact list.
+    void FillAddressCards();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -292,6 +310,7 @@ private:
     void ConnectGroupTree();
     void ConnectContactList();
     void CreateContactColumns();
+    void CreatePrintReports();
 
     void ApplicationEvents1Minimize();
     void ApplicationEvents1Restore();

@@ -62,6 +62,7 @@ void TFm_Main::CreateDatasets() {
     DSPrint2 = source("DSPrint2", ADOQ_Export, this);
     DS_ContactInfo = source("DS_ContactInfo", ADOQ_ContactInfo, this);
     DS_PrintAddress = source("DS_PrintAddress", dxM_PrintAddress, this);
+    CreatePrintReports();
 }
 
 // The contact list and the selected rows carry the row number, the birthday's month and day, and the names of
