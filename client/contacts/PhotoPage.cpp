@@ -124,7 +124,6 @@ void PhotoPage::LoadPhotoList() {
         if (ADOQ_Pic->isActive()) {
             for (ADOQ_Pic->first(); !ADOQ_Pic->eof(); ADOQ_Pic->next()) {
                 AddPhotoThumbnail();
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             }
         }
     } catch (...) {
@@ -227,7 +226,6 @@ bool PhotoPage::AddPhotoFromFile(const QString& fileName) {
     }
     if (m_dialog->FContactManID == -1)
         m_dialog->RegisterNewChildRow(ChildTable::Pic, ADOQ_Pic->fieldByName(QStringLiteral("PicID"))->asLargeInt());
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return true;
 }
 

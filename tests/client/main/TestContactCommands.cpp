@@ -1,4 +1,6 @@
 #include "GroupTestDb.h"
+#include "client/contacts/AttachmentPage.h"
+#include "client/contacts/PhotoPage.h"
 #include "client/contacts/U_ContactEdit.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
@@ -12,13 +14,18 @@
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
+#include "tests/client/contacts/PictureBytes.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/TestFiles.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <functional>
@@ -194,6 +201,41 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("您确信要删除所选记录吗？"), QStringLiteral("您确信要删除所选记录吗？")}));
         QCOMPARE(dump("select ContactManID from ContactManInfo order by ContactManID"), QStringLiteral("2"));
         QVERIFY(!main->ADOQ_Contact->controlsDisabled());
+    }
+
+    // A new contact's photo and attachment, added in the dialog of the add command, belong to it after OK and show
+    // in the edit command's dialog; the thumbnails lie on the skin's colour 3.
+    void photosAndAttachmentsThroughCommands() {
+        t->group(1, QStringLiteral("A"), 0, 1);
+        showMain();
+        select(1);
+        vm::test::writeFile(AppPath + QStringLiteral("p.gif"), picturebytes::gif(40, 20));
+        vm::test::writeFile(AppPath + QStringLiteral("f.txt"), "text");
+        const QColor skin = main->GetSkinColor(3);
+        onContactDialog([skin](TFm_ContactEdit* dialog) {
+            QCOMPARE(dialog->PhotoSheet->ListView1->palette().color(QPalette::Base), skin);
+            typeField(dialog, "Name", QStringLiteral("张三"));
+            vm::Dialogs::pushFile(AppPath + QStringLiteral("p.gif"));
+            dialog->PhotoSheet->ToolButton2->click();
+            vm::Dialogs::pushFile(AppPath + QStringLiteral("f.txt"));
+            dialog->AttachmentSheet->MenuItem1Click();
+            dialog->BtnOk->click();
+        });
+        main->Commands().action(QStringLiteral("TB_Add"))->trigger();
+        const QString id = dump("select ContactManID from ContactManInfo where Name='张三'");
+        QCOMPARE(dump("select ContactManID, Title from Pic"), id + QStringLiteral(":p.gif"));
+        QCOMPARE(dump("select ContactManID, FileName from Accessories"), id + QStringLiteral(":f.txt"));
+
+        int photos = -1;
+        int files = -1;
+        onContactDialog([&photos, &files](TFm_ContactEdit* dialog) {
+            photos = dialog->PhotoSheet->ListView1->count();
+            files = dialog->AttachmentSheet->LV_File->model()->rowCount();
+            dialog->BitBtn2->click();
+        });
+        main->Commands().action(QStringLiteral("TB_Edit"))->trigger();
+        QCOMPARE(photos, 1);
+        QCOMPARE(files, 1);
     }
 
     // The commands' own boxes, and commands that do nothing.
