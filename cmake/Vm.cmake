@@ -66,3 +66,14 @@ if(VM_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
+
+# vm_glob_tests(<libs...>): one test per Test*.cpp of the current folder, each linked to the given targets and
+# taking the folder's headers (fixtures). Several people add tests to these folders at once; nobody edits a list.
+function(vm_glob_tests)
+    vm_glob_sources(test_sources Test*.cpp)
+    vm_glob_sources(test_headers *.h)
+    foreach(source IN LISTS test_sources)
+        get_filename_component(name ${source} NAME_WE)
+        vm_add_test(NAME ${name} SOURCES ${source} ${test_headers} LIBS ${ARGN})
+    endforeach()
+endfunction()

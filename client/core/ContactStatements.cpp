@@ -19,19 +19,59 @@ QString ContactOrderClause(int sortIndex, bool showAll) {
     }
 }
 
+QString GroupIdList(int groupId, bool displayAll, const QString& descendants) {
+    QString ids = QString::number(groupId);
+    // descendants begins and ends with a comma, so "-1" closes the list.
+    if (displayAll && !descendants.trimmed().isEmpty())
+        ids += descendants + QStringLiteral("-1");
+    return ids;
+}
+
 QString GroupContactsStatement(int groupId, bool displayAll, const QString& descendants, int sortIndex) {
     const QString order = ContactOrderClause(sortIndex, false);
     if (!displayAll) {
         return QStringLiteral("Select * from ContactManInfo  Where GroupID=") + QString::number(groupId) +
                QStringLiteral(" order by ") + order;
     }
-    // descendants begins and ends with a comma, so "-1" closes the list.
-    QString ids = QString::number(groupId);
-    if (!descendants.trimmed().isEmpty()) {
-        ids += descendants + QStringLiteral("-1");
+    return QStringLiteral("Select * from ContactManInfo  Where GroupID in (") +
+           GroupIdList(groupId, displayAll, descendants) + QStringLiteral(") order by  ") + order;
+}
+
+BoundStatement QuickSearchStatement(const QString& key, int groupId, bool displayAll, const QString& descendants,
+                                    int sortIndex) {
+    static const char* const columns[] = {"CorpName",    "ZipCode",      "CorpPhone",   "CorpPhone2", "FaxNum",
+                                          "PersonPhone", "PersonPhone2", "MobilePhone", "EMail",      "Url",
+                                          "OICQ",        "MSN",          "Remark",      "Remark2"};
+    QString sql = QStringLiteral("Select * from ContactManInfo Where (Name like :Key");
+    for (const char* column : columns)
+        sql += QStringLiteral(" Or  ") + QLatin1String(column) + QStringLiteral(" like :Key");
+    sql += QStringLiteral(" Or PY like :KeyU");
+    sql += QStringLiteral(" Or  Address like :Key");
+    for (int n = 1; n <= 20; ++n)
+        sql += QStringLiteral("  Or CustomField") + QString::number(n) + QStringLiteral(" like :Key");
+    sql += QStringLiteral(") ");
+    // The statement was held as lines: each later addition starts a line of its own.
+    sql += QStringLiteral("\r\n");
+    if (groupId > 0)
+        sql += QStringLiteral(" And GroupID in (") + GroupIdList(groupId, displayAll, descendants) +
+               QStringLiteral(") \r\n");
+    sql += QStringLiteral(" Order By ") + ContactOrderClause(sortIndex, true);
+
+    QString upper = key;
+    for (QChar& c : upper) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
     }
-    return QStringLiteral("Select * from ContactManInfo  Where GroupID in (") + ids + QStringLiteral(") order by  ") +
-           order;
+    const QString percent = QStringLiteral("%");
+    return {sql,
+            {{QStringLiteral("Key"), percent + key + percent}, {QStringLiteral("KeyU"), percent + upper + percent}}};
+}
+
+QString LetterTabStatement(const QString& tab) {
+    if (tab == QStringLiteral("全"))
+        return QStringLiteral("Select * from ContactManInfo  Order by ContactManID ");
+    return QStringLiteral("Select * from ContactManInfo Where PY like '") + tab +
+           QStringLiteral("%' Order by ContactManID ");
 }
 
 QString ShowAllStatement(int sortIndex) {

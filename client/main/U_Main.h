@@ -159,6 +159,16 @@ public Q_SLOTS:
 
     void N6Click();
     void N25Click();
+    void Edt_KeyKeyDown(int key);
+    void ToolButton2Click();
+    void N19Click();
+    void N22Click();
+    void Edt_KeyChange();
+    void BtnQuickSearchClick();
+    void TCChange(int index);
+    void N_EditPYClick();
+    void TB_SearchClick();
+    void N_BatchUpdateCorpInfoClick();
     void WabWab1Click();
     void Wab1Click();
     void N26Click();
@@ -309,6 +319,13 @@ private:
     void ConnectCommands();
     void ConnectGroupTree();
     void ConnectContactList();
+    void ConnectQuickSearch();
+    // Loads the contacts that hold Edt_Key's text; 0 searches all groups.
+    void QuickSearch(int GroupID);
+    void FillMissingPinyin();
+    // GroupID of ADOQ_Group's current row, 0 without rows; the quick search's group by SearchRange.
+    int SelectedGroupID() const;
+    int SearchRangeGroupID() const;
     void CreateContactColumns();
     void CreatePrintReports();
 

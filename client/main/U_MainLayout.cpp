@@ -132,6 +132,7 @@ void TFm_Main::CreateComponents() {
     ConnectCommands();
     ConnectGroupTree();
     ConnectContactList();
+    ConnectQuickSearch();
 }
 
 void TFm_Main::CreatePopupMenus() {

@@ -1,0 +1,349 @@
+#include "GroupTestDb.h"
+#include "client/core/ContactStatements.h"
+#include "client/core/U_Common.h"
+#include "client/core/U_DM.h"
+#include "client/main/GroupTree.h"
+#include "client/main/U_Main.h"
+#include "platform/data/Dataset.h"
+#include "platform/settings/IniFile.h"
+#include "platform/ui/Dialogs.h"
+#include "shared/TdxDBGrid.h"
+#include "tests/support/Screenshot.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace client;
+
+namespace {
+
+const QString Columns37 =
+    QStringLiteral("Select * from ContactManInfo Where (Name like :Key Or  CorpName like :Key Or  ZipCode like :Key "
+                   "Or  CorpPhone like :Key Or  CorpPhone2 like :Key Or  FaxNum like :Key Or  PersonPhone like :Key "
+                   "Or  PersonPhone2 like :Key Or  MobilePhone like :Key Or  EMail like :Key Or  Url like :Key Or  "
+                   "OICQ like :Key Or  MSN like :Key Or  Remark like :Key Or  Remark2 like :Key Or PY like :KeyU Or "
+                   " Address like :Key");
+
+QString customColumns() {
+    QString text;
+    for (int n = 1; n <= 20; ++n)
+        text += QStringLiteral("  Or CustomField%1 like :Key").arg(n);
+    return text + QStringLiteral(") \r\n");
+}
+
+void answerAskText(const QString& text) {
+    QTimer::singleShot(0, [text] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        if (text.isNull()) {
+            dialog->reject();
+            return;
+        }
+        dialog->findChild<QLineEdit*>()->setText(text);
+        dialog->accept();
+    });
+}
+
+} // namespace
+
+class TestQuickSearch : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<GroupTestDb> t;
+    std::unique_ptr<TDM_Main> dm;
+    std::unique_ptr<TFm_Main> main;
+
+    void ini(const char* section, const char* key, const QString& value) {
+        vm::IniFile(IniPath).writeString(QString::fromLatin1(section), QString::fromLatin1(key), value);
+    }
+    QString listed() const {
+        QStringList names;
+        vm::Dataset* list = main->ADOQ_Contact;
+        const int column = list->fieldByName(QStringLiteral("Name"))->index();
+        for (int row = 0; row < list->recordCount(); ++row)
+            names << list->valueAt(row, column).toString();
+        return names.join(QLatin1Char(' '));
+    }
+    void showMain() {
+        main = std::make_unique<TFm_Main>(AppPath);
+        main->AttachDatasets(dm->ADOC_NSM);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    }
+    void selectGroup(int id) { main->TVGroup->setCurrentItem(FindGroupNode(main->TVGroup, id)); }
+    // Groups 1 (2 below it, 3 below 2) and 4; contacts in each.
+    void fill() {
+        t->group(1, QStringLiteral("同事"), 0, 1);
+        t->group(2, QStringLiteral("部门"), 1, 2);
+        t->group(3, QStringLiteral("小组"), 2, 3);
+        t->group(4, QStringLiteral("朋友"), 0, 4);
+        t->exec("Insert into ContactManInfo (Name, GroupID, PY, CorpName) values ('张三', 1, 'ZS', 'O''Brien Ltd')");
+        t->exec("Update ContactManInfo Set OICQ='x1' Where Name='张三'");
+        t->exec(
+            "Insert into ContactManInfo (Name, GroupID, PY, Remark, OICQ) values ('李四', 2, 'LS', '100%满意', 'x2')");
+        t->exec("Insert into ContactManInfo (Name, GroupID, PY, CustomField20, OICQ) values ('王五', 3, 'WW', 'a_b', "
+                "'x3')");
+        t->exec("Insert into ContactManInfo (Name, GroupID, PY, MobilePhone) values ('赵六', 4, 'ZL', '139')");
+        t->exec("Insert into ContactManInfo (Name, GroupID) values ('钱七', 4)");
+    }
+
+private Q_SLOTS:
+    void init() {
+        t = std::make_unique<GroupTestDb>();
+        AppPath = t->fixture().appPath();
+        IniPath = AppPath + QStringLiteral("VmAddress.ini");
+        CfgPath = AppPath + QStringLiteral("Cfg/");
+        QDir().mkpath(CfgPath);
+        ini("System", "MaxStart", QStringLiteral("0"));
+        ini("System", "TrayOn", QStringLiteral("0"));
+        CurEditRight = 1;
+        vm::Dialogs::setScripted(true);
+        vm::Dialogs::clearShown();
+        dm = std::make_unique<TDM_Main>();
+        DM_Main = dm.get();
+        dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
+        dm->ADOC_NSM->open();
+    }
+    void cleanup() {
+        main.reset();
+        DM_Main = nullptr;
+        dm.reset();
+        t.reset();
+        vm::Dialogs::setScripted(false);
+    }
+
+    void statement_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<bool>("displayAll");
+        QTest::addColumn<int>("sortIndex");
+        QTest::addColumn<QString>("tail");
+        QTest::addColumn<QString>("keyValue");
+        QTest::addColumn<QString>("upperValue");
+        QTest::newRow("all groups") << "zs" << 0 << true << 0 << " Order By ContactManID"
+                                    << "%zs%"
+                                    << "%ZS%";
+        QTest::newRow("one group") << "a'b" << 5 << false << 1 << " And GroupID in (5) \r\n Order By Name"
+                                   << "%a'b%"
+                                   << "%A'B%";
+        QTest::newRow("with subgroups") << "%_" << 5 << true << 3
+                                        << " And GroupID in (5,7,9,-1) \r\n Order By GroupID,ContactManID"
+                                        << "%%_%"
+                                        << "%%_%";
+        QTest::newRow("blanks and Chinese")
+            << " 张z " << 5 << true << 2 << " And GroupID in (5,7,9,-1) \r\n Order By CorpName"
+            << "% 张z %"
+            << "% 张Z %";
+        QTest::newRow("empty key") << "" << 0 << false << 9 << " Order By ContactManID"
+                                   << "%%"
+                                   << "%%";
+    }
+    void statement() {
+        QFETCH(QString, key);
+        QFETCH(int, group);
+        QFETCH(bool, displayAll);
+        QFETCH(int, sortIndex);
+        QFETCH(QString, tail);
+        const BoundStatement s = QuickSearchStatement(key, group, displayAll, QStringLiteral(",7,9,"), sortIndex);
+        QCOMPARE(s.sql, Columns37 + customColumns() + tail);
+        QCOMPARE(s.params.size(), 2);
+        QCOMPARE(s.params[0].name, QStringLiteral("Key"));
+        QTEST(s.params[0].value.toString(), "keyValue");
+        QCOMPARE(s.params[1].name, QStringLiteral("KeyU"));
+        QTEST(s.params[1].value.toString(), "upperValue");
+    }
+
+    // Which group each trigger searches, and what it writes.
+    void triggers_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("listedNames");
+        QTest::addColumn<QString>("rangeAfter");
+        QTest::newRow("Enter, all groups") << "enter"
+                                           << "1"
+                                           << "0"
+                                           << "张三 李四 王五"
+                                           << "1";
+        QTest::newRow("Enter, selected group and below") << "enter"
+                                                         << "2"
+                                                         << "0"
+                                                         << "李四 王五"
+                                                         << "2";
+        QTest::newRow("button, selected group") << "button"
+                                                << "2"
+                                                << "0"
+                                                << "李四 王五"
+                                                << "2";
+        QTest::newRow("N19") << "N19"
+                             << "2"
+                             << "0"
+                             << "张三 李四 王五"
+                             << "1";
+        QTest::newRow("N22") << "N22"
+                             << "1"
+                             << "0"
+                             << "李四 王五"
+                             << "2";
+        QTest::newRow("typing with SearchChange searches all") << "type"
+                                                               << "2"
+                                                               << "1"
+                                                               << "张三 李四 王五"
+                                                               << "2";
+        QTest::newRow("typing without SearchChange loads nothing") << "type"
+                                                                   << "1"
+                                                                   << "0"
+                                                                   << "李四 王五"
+                                                                   << "1";
+        QTest::newRow("hidden button") << "hidden"
+                                       << "2"
+                                       << "0"
+                                       << "张三 李四 王五"
+                                       << "2";
+    }
+    void triggers() {
+        QFETCH(QString, trigger);
+        QFETCH(QString, range);
+        QFETCH(QString, change);
+        fill();
+        ini("System", "GroupDisplayAll", QStringLiteral("1"));
+        ini("System", "SearchRange", range);
+        ini("System", "SearchChange", change);
+        showMain();
+        selectGroup(2);
+        QCOMPARE(listed(), QStringLiteral("李四 王五"));
+        // The contacts of groups 1-3 hold "x" in OICQ, those of group 4 do not.
+        if (trigger == QLatin1String("type")) {
+            main->Edt_Key->setText(QStringLiteral("x"));
+        } else {
+            const QSignalBlocker quiet(main->Edt_Key);
+            main->Edt_Key->setText(QStringLiteral("x"));
+        }
+        if (trigger == QLatin1String("enter"))
+            QTest::keyClick(main->Edt_Key, Qt::Key_Return);
+        else if (trigger == QLatin1String("button"))
+            main->ToolButton2Click();
+        else if (trigger == QLatin1String("N19"))
+            main->N19Click();
+        else if (trigger == QLatin1String("N22"))
+            main->N22Click();
+        else if (trigger == QLatin1String("hidden"))
+            main->BtnQuickSearchClick();
+        QTEST(listed(), "listedNames");
+        QTEST(vm::IniFile(IniPath).readString(QStringLiteral("System"), QStringLiteral("SearchRange"), QString()),
+              "rangeAfter");
+        // The tree and the group's row stay where they were.
+        QCOMPARE(NodeGroupID(main->TVGroup->currentItem()), 2);
+        QCOMPARE(main->ADOQ_Group->fieldByName(QStringLiteral("GroupID"))->asInteger(), 2);
+    }
+
+    void keysOnRealData_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("names");
+        QTest::newRow("quote") << "O'Brien"
+                               << "张三";
+        QTest::newRow("percent keeps its meaning") << "100%满"
+                                                   << "李四";
+        QTest::newRow("underscore keeps its meaning") << "a_b"
+                                                      << "王五";
+        QTest::newRow("underscore matches any") << "a_"
+                                                << "王五";
+        QTest::newRow("pinyin in lower case") << "zs"
+                                              << "张三";
+        QTest::newRow("empty key lists rows with a value") << ""
+                                                           << "张三 李四 王五 赵六 钱七";
+    }
+    void keysOnRealData() {
+        QFETCH(QString, key);
+        fill();
+        showMain();
+        const QSignalBlocker quiet(main->Edt_Key);
+        main->Edt_Key->setText(key);
+        main->BtnQuickSearchClick();
+        QTEST(listed(), "names");
+        QVERIFY(vm::Dialogs::shown().isEmpty());
+    }
+
+    void noGroupsSearchesAll() {
+        t->exec("Insert into ContactManInfo (Name, GroupID, PY) values ('无组', 9, 'WZ')");
+        showMain();
+        // The first showing makes the three default groups; remove them so ADOQ_Group has no rows.
+        t->exec("Delete from ContactGroup");
+        main->ADOQ_Group->close();
+        main->ADOQ_Group->open();
+        ini("System", "SearchRange", QStringLiteral("2"));
+        const QSignalBlocker quiet(main->Edt_Key);
+        main->Edt_Key->setText(QStringLiteral("wz"));
+        main->ToolButton2Click();
+        QCOMPARE(listed(), QStringLiteral("无组"));
+    }
+
+    void letterTabs() {
+        fill();
+        ini("Data", "SortIndex", QStringLiteral("1"));
+        showMain();
+        // 钱七 has no PY: the first tab change gives it one, and the list is by PY over all groups.
+        main->TC->setCurrentIndex(int('Q' - 'A') + 1);
+        QCOMPARE(main->ADOQ_Contact->sql(),
+                 QStringLiteral("Select * from ContactManInfo Where PY like 'Q%' Order by ContactManID "));
+        QCOMPARE(listed(), QStringLiteral("钱七"));
+        QCOMPARE(t->fixture().dump(QStringLiteral("select PY from ContactManInfo where Name='钱七'")),
+                 QStringLiteral("QQ"));
+        main->TC->setCurrentIndex(int('Z' - 'A') + 1);
+        QCOMPARE(listed(), QStringLiteral("张三 赵六"));
+        shoot(main.get(), QStringLiteral("main-letter-tab"));
+        main->TC->setCurrentIndex(0);
+        QCOMPARE(main->ADOQ_Contact->sql(), QStringLiteral("Select * from ContactManInfo  Order by ContactManID "));
+        QCOMPARE(listed(), QStringLiteral("张三 李四 王五 赵六 钱七"));
+        // Choosing the tab already shown loads nothing.
+        selectGroup(4);
+        main->TC->setCurrentIndex(0);
+        QCOMPARE(listed(), QStringLiteral("钱七 赵六"));
+    }
+
+    void failingTabRestoresCursorAndControls() {
+        fill();
+        showMain();
+        t->exec("Drop table ContactManInfo");
+        main->TC->setCurrentIndex(3);
+        QVERIFY(!vm::Dialogs::shown().isEmpty());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QVERIFY(!main->ADOQ_Contact->controlsDisabled());
+    }
+
+    void editPinyin() {
+        fill();
+        showMain();
+        selectGroup(1);
+        answerAskText(QStringLiteral("zs x"));
+        main->N_EditPYClick();
+        QCOMPARE(t->fixture().dump(QStringLiteral("select PY from ContactManInfo where Name='张三'")),
+                 QStringLiteral("zs x"));
+        answerAskText(QString());
+        main->N_EditPYClick();
+        QCOMPARE(t->fixture().dump(QStringLiteral("select PY from ContactManInfo where Name='张三'")),
+                 QStringLiteral("zs x"));
+        answerAskText(QStringLiteral(""));
+        main->N_EditPYClick();
+        QCOMPARE(t->fixture().dump(QStringLiteral("select PY from ContactManInfo where Name='张三'")), QString());
+    }
+
+    void commandsEnabled() {
+        showMain();
+        for (const char* name : {"TB_Search", "N19", "N22", "N_EditPY", "N_BatchUpdateCorpInfo"}) {
+            QAction* action = main->findChild<QAction*>(QString::fromLatin1(name));
+            QVERIFY2(action, name);
+            QVERIFY2(action->isEnabled(), name);
+        }
+    }
+};
+
+QTEST_MAIN(TestQuickSearch)
+#include "TestQuickSearch.moc"
