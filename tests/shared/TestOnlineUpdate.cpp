@@ -424,16 +424,17 @@ void TestOnlineUpdate::namesStayInUpdateFolder() {
     QDir(wz.appPath).mkpath(QStringLiteral("deep/er"));
     wz.http.answer("/x", "payload", "application/octet-stream");
     wz.http.answer("/y", "other", "application/octet-stream");
-    wz.serve({{QStringLiteral("../../x"), QStringLiteral("2024-01-01"), wz.address(QStringLiteral("/x"))},
+    wz.serve({{QStringLiteral("../../vm-escape-probe"), QStringLiteral("2024-01-01"), wz.address(QStringLiteral("/x"))},
               {QStringLiteral("/etc/y"), QStringLiteral("2024-01-01"), wz.address(QStringLiteral("/y"))}});
+    // A name other programs do not use: the check looks outside the test's own folder.
     wz.w->btn_next->click();
     wz.w->btn_next->click();
     QVERIFY(Dialogs::shown().isEmpty());
     QCOMPARE(wz.page(), QStringLiteral("Step3"));
-    QCOMPARE(vm::test::readFile(wz.appPath + QStringLiteral("Update/x")), QByteArray("payload"));
+    QCOMPARE(vm::test::readFile(wz.appPath + QStringLiteral("Update/vm-escape-probe")), QByteArray("payload"));
     QCOMPARE(vm::test::readFile(wz.appPath + QStringLiteral("Update/y")), QByteArray("other"));
-    QVERIFY(!QFileInfo::exists(wz.appPath + QStringLiteral("x")));
-    QVERIFY(!QFileInfo::exists(QDir(wz.appPath).absoluteFilePath(QStringLiteral("../x"))));
+    QVERIFY(!QFileInfo::exists(wz.appPath + QStringLiteral("vm-escape-probe")));
+    QVERIFY(!QFileInfo::exists(QDir(wz.appPath).absoluteFilePath(QStringLiteral("../vm-escape-probe"))));
 }
 
 void TestOnlineUpdate::updateNotAFolder() {
