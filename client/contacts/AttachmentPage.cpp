@@ -151,8 +151,16 @@ AttachmentPage::AttachmentPage(TFm_ContactEdit* dialog) : m_dialog(dialog), ADOQ
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(LV_File, 1);
     layout->addWidget(Panel3);
-    connect(m_dialog, &TFm_ContactEdit::childrenLoaded, this,
-            [this] { reportingErrors([this] { LoadAttachmentList(); }); });
+    // The dialog has just opened the list on this statement: it is shown without being read a second time.
+    connect(m_dialog, &TFm_ContactEdit::childrenLoaded, this, [this] {
+        reportingErrors([this] {
+            if (ADOQ_Accessories->isActive() &&
+                ADOQ_Accessories->sql() == m_dialog->ChildRowsStatement(ChildTable::Accessories))
+                FillAttachmentList();
+            else
+                LoadAttachmentList();
+        });
+    });
 }
 
 void AttachmentPage::CreateMenu() {
@@ -207,13 +215,17 @@ bool AttachmentPage::CanEdit() const {
 }
 
 void AttachmentPage::LoadAttachmentList() {
+    ADOQ_Accessories->close();
+    ADOQ_Accessories->setSql(m_dialog->ChildRowsStatement(ChildTable::Accessories));
+    ADOQ_Accessories->open();
+    FillAttachmentList();
+}
+
+void AttachmentPage::FillAttachmentList() {
     LoadShellImageList(LV_File->reportView(), 2);
     LoadShellImageList(LV_File->listView(), LV_File->viewStyle() == FileListView::ViewStyle::Icon ? 1 : 2);
     QStandardItemModel* model = LV_File->model();
     model->removeRows(0, model->rowCount());
-    ADOQ_Accessories->close();
-    ADOQ_Accessories->setSql(m_dialog->ChildRowsStatement(ChildTable::Accessories));
-    ADOQ_Accessories->open();
     for (ADOQ_Accessories->first(); !ADOQ_Accessories->eof(); ADOQ_Accessories->next()) {
         const QString name = field(ADOQ_Accessories, "FileName")->asString();
         auto* caption = new QStandardItem(ShellIcon(GetShellIconIndex(name)), name);

@@ -92,6 +92,7 @@ public Q_SLOTS:
     void RBSaveFileClick();
 
 private:
+    void FillAttachmentList();
     void CreateMenu();
     void CreatePanel3();
     bool LocateSelected();
