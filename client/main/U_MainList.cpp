@@ -143,7 +143,10 @@ void TFm_Main::ADOQ_ContactAfterOpen() {
 
 void TFm_Main::dxDBGrid1ChangeNode(int sourceRow) {
     // The dataset's own move echoes back here on its row already; moving again would post or drop a pending row.
-    if (sourceRow < 0 || !ADOQ_Contact->isActive() || sourceRow == ADOQ_Contact->currentRow())
+    // While a new row is being added the grid re-lays its rows and reports its old current row: the dataset stays
+    // on the new row.
+    if (sourceRow < 0 || !ADOQ_Contact->isActive() || sourceRow == ADOQ_Contact->currentRow() ||
+        ADOQ_Contact->rowCount() != ADOQ_Contact->recordCount())
         return;
     RunReportingErrors([&] { ADOQ_Contact->setRecNo(sourceRow + 1); });
 }

@@ -238,6 +238,35 @@ private Q_SLOTS:
         QCOMPARE(files, 1);
     }
 
+    // Adding while another row than the first is current: the grid keeps every contact in its place, the new one
+    // is the only row in insert state and lands at the end of the list.
+    void addWithALaterRowCurrent() {
+        t->group(1, QStringLiteral("A"), 0, 1);
+        for (const char* n : {"a", "b", "c"})
+            t->contact(QString::fromLatin1(n), 1);
+        showMain();
+        main->dxDBGrid1->setCurrentSourceRow(1);
+        QCOMPARE(main->ADOQ_Contact->currentRow(), 1);
+        const auto listed = [this] {
+            QStringList rows;
+            vm::Dataset* list = main->ADOQ_Contact;
+            const int name = list->fieldByName(QStringLiteral("Name"))->index();
+            for (int r = 0; r < list->rowCount(); ++r)
+                rows << list->valueAt(r, name).toString();
+            return rows.join(QLatin1Char(' '));
+        };
+        onContactDialog([&](TFm_ContactEdit* dialog) {
+            QCOMPARE(dialog->ADOQ_Contact->currentRow(), 3);
+            QCOMPARE(listed(), QStringLiteral("a b c "));
+            typeField(dialog, "Name", QStringLiteral("d"));
+            dialog->BtnOk->click();
+        });
+        main->TB_AddClick();
+        QCOMPARE(listed(), QStringLiteral("a b c d"));
+        QCOMPARE(t->contacts(), QStringLiteral("a b c d"));
+        QCOMPARE(main->dxDBGrid1->selectedKeys(), QVariantList{4});
+    }
+
     // The commands' own boxes, and commands that do nothing.
     void refusals() {
         t->group(1, QStringLiteral("A"), 0, 1);
