@@ -9,6 +9,7 @@
 #include "server/U_Main.h"
 #include "shared/TConnPacket.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/FreePort.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -37,11 +38,7 @@ private:
     int serverSetDialogs = 0;
     QTimer dialogCloser;
 
-    static quint16 freePort() {
-        QUdpSocket probe;
-        probe.bind(QHostAddress::LocalHost, 0);
-        return probe.localPort();
-    }
+    static quint16 freePort() { return vm::test::freeUdpPort(); }
 
     // The server's settings: its ports and the fixture's database as an SQLite connection.
     void writeServerSettings() {

@@ -5,6 +5,7 @@
 #include "server/U_Common.h"
 #include "server/U_Main.h"
 #include "shared/TConnPacket.h"
+#include "tests/support/FreePort.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
@@ -17,9 +18,7 @@ namespace servertest {
 
 // A UDP port on 127.0.0.1 that was free a moment ago.
 inline quint16 freePort() {
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
+    return vm::test::freeUdpPort();
 }
 
 inline QByteArray request(const QString& word, const QString& clientIP = QStringLiteral("127.0.0.1")) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/FreePort.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QThread>
@@ -38,12 +40,8 @@ public:
         return m_request;
     }
 
-    // A UDP port on 127.0.0.1 that nothing is bound to right now.
-    static quint16 freePort() {
-        QUdpSocket probe;
-        probe.bind(QHostAddress::LocalHost, 0);
-        return probe.localPort();
-    }
+    // A UDP port that nothing is bound to right now.
+    static quint16 freePort() { return vm::test::freeUdpPort(); }
 
 private:
     void run() {

@@ -47,13 +47,19 @@ public:
     std::function<void(TFm_Main*)> onMain;
     int logins = 0;
     int mains = 0;
+    // The server settings dialog opens when no connection string came back; closed at once, so that a lost answer
+    // fails its test instead of leaving a modal dialog nobody answers.
+    int serverSets = 0;
 
     Driver() {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 if (!w->isVisible())
                     continue;
-                if (auto* login = qobject_cast<TFm_Login*>(w); login && m_seen.insert(w).second) {
+                if (auto* set = qobject_cast<TFm_ServerSet*>(w); set && m_seen.insert(w).second) {
+                    ++serverSets;
+                    set->reject();
+                } else if (auto* login = qobject_cast<TFm_Login*>(w); login && m_seen.insert(w).second) {
                     ++logins;
                     if (onLogin)
                         onLogin(login);
@@ -186,6 +192,7 @@ private Q_SLOTS:
         Driver driver;
         driver.onMain = [](TFm_Main* main) { main->close(); };
         QCOMPARE(run(), 0);
+        QCOMPARE(driver.serverSets, 0);
         QCOMPARE(driver.logins, 0);
         QCOMPARE(driver.mains, 1);
         QCOMPARE(CurLoginName, QStringLiteral("first"));
