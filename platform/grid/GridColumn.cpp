@@ -30,6 +30,12 @@ void GridColumn::setCheckBox(const QString& onValue, const QString& offValue) {
     m_grid->columnChanged(this);
 }
 
+void GridColumn::setLookup(const QString& keyField, const QList<LookupItem>& items) {
+    m_lookupKeyField = keyField;
+    m_lookupItems = items;
+    m_grid->columnChanged(this);
+}
+
 void GridColumn::setSorted(Sort sort) {
     m_grid->sortBy(this, sort);
 }

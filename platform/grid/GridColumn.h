@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 #include <Qt>
 
 namespace vm {
@@ -42,6 +44,17 @@ public:
     const QString& checkOnValue() const { return m_checkOn; }
     const QString& checkOffValue() const { return m_checkOff; }
 
+    // A drop-down of captions, its button always shown: the column shows the row's caption (a lookup field) and
+    // a choice writes the caption's key into the row's keyField.
+    struct LookupItem {
+        QVariant key;
+        QString caption;
+    };
+    void setLookup(const QString& keyField, const QList<LookupItem>& items);
+    bool isLookup() const { return !m_lookupKeyField.isEmpty(); }
+    const QString& lookupKeyField() const { return m_lookupKeyField; }
+    const QList<LookupItem>& lookupItems() const { return m_lookupItems; }
+
     Sort sorted() const { return m_sort; }
     void setSorted(Sort sort);
     // Position in the grouping (0 outermost), -1 when the column is not grouped.
@@ -77,6 +90,8 @@ private:
     bool m_readOnly = false;
     QString m_checkOn;
     QString m_checkOff;
+    QString m_lookupKeyField;
+    QList<LookupItem> m_lookupItems;
     Sort m_sort = Sort::None;
     int m_groupIndex = -1;
     bool m_frozen = false;

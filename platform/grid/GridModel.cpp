@@ -422,6 +422,10 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     }
     if (role != Qt::EditRole)
         return false;
+    if (c->isLookup()) {
+        const int key = sourceColumnOf(c->lookupKeyField());
+        return key >= 0 && m_source->setData(m_source->index(row, key), value, role);
+    }
     return m_source->setData(m_source->index(row, sc), value, role);
 }
 
@@ -442,7 +446,10 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     const int sc = m_sourceColumn.value(index.column(), -1);
     const GridColumn* c = m_columns->at(index.column());
     if (m_editable && sc >= 0 && m_source && !c->isReadOnly()) {
-        const Qt::ItemFlags sf = m_source->flags(m_source->index(sourceRow(index), sc));
+        // A lookup column is as editable as its key field.
+        const int edited = c->isLookup() ? sourceColumnOf(c->lookupKeyField()) : sc;
+        const Qt::ItemFlags sf =
+            edited < 0 ? Qt::NoItemFlags : m_source->flags(m_source->index(sourceRow(index), edited));
         if (sf & Qt::ItemIsEditable)
             f |= c->isCheckBox() ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     }

@@ -1,10 +1,43 @@
 #include "platform/office/XlsReader.h"
 
+#include <QFile>
+
 #include <freexl.h>
 
 #include <cmath>
 
 namespace vm {
+
+QString XlsReader::reason(int code) {
+    switch (code) {
+    case FREEXL_FILE_NOT_FOUND:
+        return QStringLiteral("文件不存在或无法打开");
+    case FREEXL_INVALID_CFBF_HEADER:
+    case FREEXL_CFBF_INVALID_SIGNATURE:
+        return QStringLiteral("不是Excel 97-2003工作簿(.xls)");
+    case FREEXL_BIFF_INVALID_BOF:
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+        return QStringLiteral("文件中没有Excel 97-2003工作簿");
+    case FREEXL_BIFF_INVALID_SST:
+    case FREEXL_BIFF_ILLEGAL_SST_INDEX:
+        return QStringLiteral("工作簿的字符串表无法读取");
+    case FREEXL_INSUFFICIENT_MEMORY:
+        return QStringLiteral("内存不足");
+    case FREEXL_INVALID_CHARACTER:
+    case FREEXL_UNSUPPORTED_CHARSET:
+        return QStringLiteral("工作簿的字符集无法转换");
+    case FREEXL_CFBF_READ_ERROR:
+    case FREEXL_CFBF_SEEK_ERROR:
+    case FREEXL_CFBF_INVALID_SECTOR_SIZE:
+    case FREEXL_CFBF_EMPTY_FAT_CHAIN:
+    case FREEXL_CFBF_ILLEGAL_FAT_ENTRY:
+    case FREEXL_INVALID_MINI_STREAM:
+    case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY:
+        return QStringLiteral("文件已损坏或不完整");
+    default:
+        return QStringLiteral("工作簿无法读取(错误%1)").arg(code);
+    }
+}
 
 XlsReader::~XlsReader() {
     close();
@@ -12,15 +45,35 @@ XlsReader::~XlsReader() {
 
 bool XlsReader::open(const QString& path) {
     close();
-    const int rc = freexl_open(path.toLocal8Bit().constData(), &m_handle);
+    m_error.clear();
+    // freexl calls a short file of another kind damaged: the compound file's signature tells them apart.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.read(8) != QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+        m_error = reason(FREEXL_INVALID_CFBF_HEADER);
+        return false;
+    }
+    file.close();
+    const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
     if (rc != FREEXL_OK) {
-        m_error = QStringLiteral("%1 (%2)").arg(path).arg(rc);
+        m_error = reason(rc);
         if (m_handle)
             freexl_close(m_handle);
         m_handle = nullptr;
         return false;
     }
-    return selectSheet(0);
+    unsigned int protection = 0;
+    if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &protection) == FREEXL_OK &&
+        protection == FREEXL_BIFF_OBFUSCATED) {
+        close();
+        m_error = QStringLiteral("工作簿已加密");
+        return false;
+    }
+    if (!selectSheet(0)) {
+        close();
+        m_error = QStringLiteral("工作簿中没有可读的工作表");
+        return false;
+    }
+    return true;
 }
 
 void XlsReader::close() {
@@ -71,10 +124,16 @@ QVariant XlsReader::value(int row, int column) const {
             return qint64(d);
         return d;
     }
+    case FREEXL_CELL_DATETIME: {
+        // A date-time at midnight reads as the date alone, as the program writes dates.
+        QString text = QString::fromUtf8(cell.value.text_value);
+        if (text.endsWith(QLatin1String(" 00:00:00")))
+            text.chop(9);
+        return text;
+    }
     case FREEXL_CELL_TEXT:
     case FREEXL_CELL_SST_TEXT:
     case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
     case FREEXL_CELL_TIME:
         return QString::fromUtf8(cell.value.text_value);
     default:

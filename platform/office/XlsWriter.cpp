@@ -2,7 +2,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <gsf/gsf-infile.h>
@@ -11,7 +14,11 @@
 #include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace vm {
@@ -39,7 +46,18 @@ enum Record : quint16 {
     WINDOW2 = 0x023E,
     LABELSST = 0x00FD,
     NUMBER = 0x0203,
+    BLANK = 0x0201,
+    COLINFO = 0x007D,
+    FORMAT = 0x041E,
 };
+
+// Cell formats after the 15 style XFs: the general cell, the centred header, the text cell, then one per date
+// format.
+constexpr quint16 HeaderXf = 16;
+constexpr quint16 TextXf = 17;
+constexpr quint16 FirstDateXf = 18;
+constexpr quint16 TextFormat = 49; // built-in "@"
+constexpr quint16 FirstCustomFormat = 164;
 
 class Bytes {
 public:
@@ -207,12 +225,12 @@ QByteArray font() {
     return b.data;
 }
 
-QByteArray xf(bool style) {
+QByteArray xf(bool style, quint16 format = 0, bool centred = false) {
     Bytes b;
     b.u16(0);                       // font
-    b.u16(0);                       // number format "General"
+    b.u16(format);                  // number format, 0 = "General"
     b.u16(style ? 0xFFF5 : 0x0001); // locked; a style XF has no parent
-    b.u8(0x20);                     // bottom aligned
+    b.u8(centred ? 0x22 : 0x20);    // bottom aligned, centred across when asked
     b.u8(0);
     b.u8(0);
     b.u8(style ? 0x00 : 0xF8);
@@ -222,7 +240,23 @@ QByteArray xf(bool style) {
     return b.data;
 }
 
-QByteArray globalsHead() {
+QByteArray formatRecord(quint16 index, const QString& code) {
+    Bytes b;
+    b.u16(index);
+    b.u16(quint16(code.size()));
+    b.u8(0x01);
+    b.utf16(code);
+    return b.data;
+}
+
+// Days since 1899-12-30, the 1900 date system's day 0 as Excel counts it (with its leap day of 1900).
+double daySerial(const QVariant& v) {
+    const QDateTime dt = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+    const qint64 days = QDate(1899, 12, 30).daysTo(dt.date());
+    return double(days) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+QByteArray globalsHead(const QStringList& dateFormats) {
     QByteArray out;
     record(out, BOF, bof(0x0005));
     Bytes cp;
@@ -241,9 +275,15 @@ QByteArray globalsHead() {
     record(out, WINDOW1, w.data);
     for (int i = 0; i < 5; ++i)
         record(out, FONT, font());
+    for (int i = 0; i < dateFormats.size(); ++i)
+        record(out, FORMAT, formatRecord(quint16(FirstCustomFormat + i), dateFormats[i]));
     for (int i = 0; i < 15; ++i)
         record(out, XF, xf(true));
     record(out, XF, xf(false));
+    record(out, XF, xf(false, 0, true));
+    record(out, XF, xf(false, TextFormat));
+    for (int i = 0; i < dateFormats.size(); ++i)
+        record(out, XF, xf(false, quint16(FirstCustomFormat + i)));
     Bytes st;
     st.u16(0x8000); // built-in style "Normal" on XF 0
     st.u8(0);
@@ -264,9 +304,26 @@ QByteArray boundSheet(const QString& name) {
     return b.data;
 }
 
-QByteArray sheet(const TableSource& table, int firstRow, int rows, int columns, bool selected, StringTable& sst) {
+struct SheetLayout {
+    const XlsWriter::Options* options;
+    QHash<int, quint16> dateXf; // column -> XF of its date format
+};
+
+QByteArray sheet(const TableSource& table, int firstRow, int rows, int columns, bool selected, StringTable& sst,
+                 const SheetLayout& layout) {
+    const XlsWriter::Options& options = *layout.options;
     QByteArray out;
     record(out, BOF, bof(0x0010));
+    if (options.columnWidth > 0 && columns > 0) {
+        Bytes c;
+        c.u16(0);
+        c.u16(quint16(columns - 1));
+        c.u16(quint16(std::min(255, options.columnWidth) * 256));
+        c.u16(CellXf);
+        c.u16(0);
+        c.u16(0);
+        record(out, COLINFO, c.data);
+    }
     Bytes d;
     d.u32(0);
     d.u32(quint32(rows + 1));
@@ -275,33 +332,47 @@ QByteArray sheet(const TableSource& table, int firstRow, int rows, int columns, 
     d.u16(0);
     record(out, DIMENSIONS, d.data);
 
-    auto label = [&](int r, int c, const QString& text) {
-        Bytes b;
+    auto cellHead = [](Bytes& b, int r, int c, quint16 xf) {
         b.u16(quint16(r));
         b.u16(quint16(c));
-        b.u16(CellXf);
+        b.u16(xf);
+    };
+    auto label = [&](int r, int c, const QString& text, quint16 xf) {
+        Bytes b;
+        cellHead(b, r, c, xf);
         b.u32(sst.add(text.left(MaxCellChars)));
         record(out, LABELSST, b.data);
     };
+    auto number = [&](int r, int c, double value, quint16 xf) {
+        Bytes b;
+        cellHead(b, r, c, xf);
+        b.f64(value);
+        record(out, NUMBER, b.data);
+    };
+    const quint16 dataXf = options.textCells ? TextXf : CellXf;
     for (int c = 0; c < columns; ++c)
-        label(0, c, table.header(c));
+        label(0, c, table.header(c), options.centredHeader ? HeaderXf : CellXf);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const QVariant v = table.value(firstRow + r, c);
-            if (v.isNull())
-                continue;
-            if (isNumber(v)) {
-                Bytes b;
-                b.u16(quint16(r + 1));
-                b.u16(quint16(c));
-                b.u16(CellXf);
-                b.f64(v.toDouble());
-                record(out, NUMBER, b.data);
+            const auto date = layout.dateXf.constFind(c);
+            if (date != layout.dateXf.constEnd() &&
+                (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)) {
+                number(r + 1, c, daySerial(v), *date);
                 continue;
             }
-            const QString text = cellText(v);
-            if (!text.isEmpty())
-                label(r + 1, c, text);
+            if (!options.textCells && isNumber(v)) {
+                number(r + 1, c, v.toDouble(), CellXf);
+                continue;
+            }
+            const QString text = v.isNull() ? QString() : cellText(v);
+            if (!text.isEmpty()) {
+                label(r + 1, c, text, dataXf);
+            } else if (options.textCells) {
+                Bytes b;
+                cellHead(b, r + 1, c, TextXf);
+                record(out, BLANK, b.data);
+            }
         }
     }
     // The window settings follow the cell table.
@@ -321,22 +392,43 @@ QByteArray sheet(const TableSource& table, int firstRow, int rows, int columns, 
 } // namespace
 
 QByteArray XlsWriter::workbookStream(const TableSource& table, const QString& sheetName) {
+    Options options;
+    options.sheetName = sheetName;
+    return workbookStream(table, options);
+}
+
+QByteArray XlsWriter::workbookStream(const TableSource& table, const Options& options) {
     const int columns = std::min(table.columnCount(), MaxColumns);
     const int rows = table.rowCount();
     const int sheetCount = std::max(1, (rows + MaxRowsPerSheet - 1) / MaxRowsPerSheet);
+
+    SheetLayout layout{&options, {}};
+    QStringList dateFormats;
+    QList<int> dateColumns = options.dateFormats.keys();
+    std::sort(dateColumns.begin(), dateColumns.end());
+    for (int c : dateColumns) {
+        const QString& code = options.dateFormats.value(c);
+        int i = int(dateFormats.indexOf(code));
+        if (i < 0) {
+            i = int(dateFormats.size());
+            dateFormats.append(code);
+        }
+        layout.dateXf.insert(c, quint16(FirstDateXf + i));
+    }
 
     StringTable sst;
     QList<QByteArray> sheets;
     for (int s = 0; s < sheetCount; ++s) {
         const int first = s * MaxRowsPerSheet;
-        sheets.append(sheet(table, first, std::min(MaxRowsPerSheet, rows - first), columns, s == 0, sst));
+        sheets.append(sheet(table, first, std::min(MaxRowsPerSheet, rows - first), columns, s == 0, sst, layout));
     }
 
-    QByteArray out = globalsHead();
+    QByteArray out = globalsHead(dateFormats);
     QList<int> offsetAt;
     for (int s = 0; s < sheetCount; ++s) {
         offsetAt.append(out.size() + 4);
-        record(out, BOUNDSHEET, boundSheet(s == 0 ? sheetName : sheetName + QString::number(s + 1)));
+        const QString name = s == 0 ? options.sheetName : QStringLiteral("%1 (%2)").arg(options.sheetName).arg(s + 1);
+        record(out, BOUNDSHEET, boundSheet(name));
     }
     sst.write(out);
     record(out, EOF_, {});
@@ -348,18 +440,38 @@ QByteArray XlsWriter::workbookStream(const TableSource& table, const QString& sh
 }
 
 bool XlsWriter::write(const QString& path, const TableSource& table, const QString& sheetName, QString* error) {
+    Options options;
+    options.sheetName = sheetName;
+    return write(path, table, options, error);
+}
+
+bool XlsWriter::write(const QString& path, const TableSource& table, const Options& options, QString* error) {
+    return writeWorkbook(path, workbookStream(table, options), error);
+}
+
+bool XlsWriter::writeWorkbook(const QString& path, QByteArray stream, QString* error) {
     static const bool initialised = [] {
         gsf_init();
         return true;
     }();
     Q_UNUSED(initialised);
 
-    QByteArray stream = workbookStream(table, sheetName);
     // Excel does not read a Workbook stream kept in the compound file's small-block area (under 4,096 bytes).
     if (stream.size() < 4096)
         stream.append(4096 - stream.size(), '\0');
+    // Written under a name of its own in the same folder, then renamed over the target in one step.
+    const QFileInfo target(path);
+    QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                           QStringLiteral(".XXXXXX"));
+    if (!reserve.open()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, reserve.errorString());
+        return false;
+    }
+    const QString temp = reserve.fileName();
+    reserve.close();
     GError* err = nullptr;
-    GsfOutput* sink = gsf_output_stdio_new(path.toLocal8Bit().constData(), &err);
+    GsfOutput* sink = gsf_output_stdio_new(QFile::encodeName(temp).constData(), &err);
     if (!sink) {
         if (error)
             *error = err ? QString::fromUtf8(err->message) : path;
@@ -375,8 +487,21 @@ bool XlsWriter::write(const QString& path, const TableSource& table, const QStri
     g_object_unref(book);
     ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
     g_object_unref(ole);
-    if (!ok && error)
+    if (ok) {
+        // The reserved name was private; the workbook gets the mode a new file of the user gets.
+        const mode_t mask = umask(0);
+        umask(mask);
+        ::chmod(QFile::encodeName(temp).constData(), 0666 & ~mask);
+    }
+    if (ok && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        ok = false;
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    } else if (!ok && error) {
         *error = path;
+    }
+    if (!ok)
+        QFile::remove(temp);
     return ok;
 }
 

@@ -1,9 +1,12 @@
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/GridDelegate.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/GroupPanel.h"
 #include "platform/office/XlsReader.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QListWidget>
@@ -409,7 +412,7 @@ private Q_SLOTS:
         addColumns(grid);
         grid.setModel(makeModel(&grid));
         grid.setShowGroupPanel(true);
-        grid.resize(600, 300);
+        grid.resize(1000, 300);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         QHeaderView* header = grid.view()->header();
@@ -564,6 +567,48 @@ private Q_SLOTS:
         const QRect first = grid.view()->visualRect(grid.gridModel()->index(0, 1));
         QCOMPARE(QColor(image.pixel(second.right() - 2, second.center().y())), QColor(0xEE, 0xEE, 0xEE));
         QVERIFY(QColor(image.pixel(first.right() - 2, first.center().y())) != QColor(0xEE, 0xEE, 0xEE));
+    }
+
+    // A lookup column: its button, always shown, opens the list at once; the choice writes the key into the row's
+    // key field, also when the grid is sorted; without editing the button does nothing.
+    void lookupColumnWritesKey() {
+        vm::DataGrid grid;
+        auto* model = makeModel(&grid);
+        grid.setModel(model);
+        addColumns(grid);
+        vm::GridColumn* lookup = grid.addColumn(QStringLiteral("CorpName"), QStringLiteral("分组名"), 120);
+        lookup->setLookup(QStringLiteral("GroupID"),
+                          {{1, QStringLiteral("家人")}, {2, QStringLiteral("同事")}, {3, QStringLiteral("同学")}});
+        grid.resize(1000, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.sortBy(grid.column(QStringLiteral("Name")), vm::GridColumn::Sort::Down);
+        const int viewRow = 2;
+        const int source = grid.gridModel()->orderedRows().at(viewRow);
+        const QModelIndex cell = grid.gridModel()->index(viewRow, lookup->index());
+        QVERIFY(!(cell.flags() & Qt::ItemIsEditable));
+
+        auto* viewport = grid.view()->viewport();
+        const QRect button = vm::GridDelegate::lookupButtonRect(grid.view()->visualRect(cell));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, button.center());
+        QVERIFY(!grid.view()->findChild<QComboBox*>(QStringLiteral("LookupEditor")));
+
+        grid.setEditing(true);
+        QVERIFY(cell.flags() & Qt::ItemIsEditable);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, button.center());
+        auto* combo = grid.view()->findChild<QComboBox*>(QStringLiteral("LookupEditor"));
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 3);
+        QTRY_VERIFY(combo->view()->isVisible());
+        combo->hidePopup();
+        combo->setCurrentIndex(2);
+        emit combo->activated(2);
+        QCOMPARE(model->item(source, 3)->data(Qt::EditRole).toInt(), 3);
+        QCOMPARE(model->item(source, 2)->data(Qt::EditRole).toString(), People[source].corp);
+        for (int r = 0; r < People.size(); ++r) {
+            if (r != source)
+                QCOMPARE(model->item(r, 3)->data(Qt::EditRole).toInt(), People[r].group);
+        }
     }
 
     void hitTestFindsColumns() {

@@ -2,6 +2,8 @@
 #include "platform/office/XlsReader.h"
 #include "platform/office/XlsWriter.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -76,6 +78,24 @@ QList<SharedString> sharedStrings(const QList<Rec>& recs, int sst) {
         list.append(s);
     }
     return list;
+}
+
+QByteArray withRecordAfterFirst(QByteArray stream, quint16 type, const QByteArray& payload) {
+    // A record put after the globals' BOF shifts every sheet: their offsets in BOUNDSHEET grow by its size.
+    const QList<Rec> recs = records(stream);
+    QByteArray rec;
+    rec.resize(4);
+    qToLittleEndian(type, rec.data());
+    qToLittleEndian(quint16(payload.size()), rec.data() + 2);
+    rec += payload;
+    for (const Rec& r : recs) {
+        if (r.type == 0x0085) {
+            const quint32 offset = u32At(r.data, 0) + quint32(rec.size());
+            qToLittleEndian(offset, stream.data() + r.pos + 4);
+        }
+    }
+    stream.insert(recs[1].pos, rec);
+    return stream;
 }
 
 } // namespace
@@ -208,6 +228,167 @@ private Q_SLOTS:
             rowsSeen += rows;
         }
         QCOMPARE(rowsSeen, rowCount);
+    }
+
+    // The export's layout: every used column 12 wide, a centred header, data cells of the text format "@" (also
+    // the empty ones), numbers written as the text they are, 宋体 10 throughout, further sheets "Sheet1 (2)".
+    void textOptions() {
+        Table t;
+        t.headers = {QStringLiteral("姓名"), QStringLiteral("邮编"), QStringLiteral("手机")};
+        const int rowCount = vm::XlsWriter::MaxRowsPerSheet + 2;
+        for (int i = 0; i < rowCount; ++i)
+            t.rows.append({QStringLiteral("王%1").arg(i), QStringLiteral("010020"),
+                           i == 1 ? QVariant() : QVariant(13800138000LL)});
+        vm::XlsWriter::Options options;
+        options.textCells = true;
+        options.columnWidth = 12;
+        options.centredHeader = true;
+        const QByteArray stream = vm::XlsWriter::workbookStream(t, options);
+        const QList<Rec> recs = records(stream);
+
+        QList<quint16> xfFormats;
+        QList<quint8> xfAlign;
+        int colInfos = 0;
+        QHash<quint16, int> cellXfs; // XF of data cells (row > 0) -> count
+        QList<quint16> headerXfs;
+        int blanks = 0;
+        for (const Rec& r : recs) {
+            switch (r.type) {
+            case 0x0031: // FONT
+                QCOMPARE(u16At(r.data, 0), quint16(200));
+                QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t*>(r.data.constData() + 16), r.data[14]),
+                         QStringLiteral("宋体"));
+                break;
+            case 0x00E0:
+                xfFormats.append(u16At(r.data, 2));
+                xfAlign.append(quint8(r.data[6]));
+                break;
+            case 0x007D: // COLINFO
+                ++colInfos;
+                QCOMPARE(u16At(r.data, 0), quint16(0));
+                QCOMPARE(u16At(r.data, 2), quint16(2));
+                QCOMPARE(u16At(r.data, 4), quint16(12 * 256));
+                break;
+            case 0x00FD:
+            case 0x0203:
+            case 0x0201:
+                if (u16At(r.data, 0) == 0)
+                    headerXfs.append(u16At(r.data, 4));
+                else
+                    ++cellXfs[u16At(r.data, 4)];
+                QVERIFY(r.type != 0x0203); // no number cells
+                blanks += r.type == 0x0201;
+                break;
+            default:
+                break;
+            }
+        }
+        QCOMPARE(colInfos, 2); // one per sheet
+        QCOMPARE(headerXfs.size(), 6);
+        for (quint16 xf : headerXfs)
+            QCOMPARE(xfAlign.value(xf) & 0x07, 2); // centred
+        QCOMPARE(cellXfs.size(), 1);
+        const quint16 textXf = cellXfs.keys().first();
+        QCOMPARE(xfFormats.value(textXf), quint16(49)); // "@"
+        QCOMPARE(blanks, 1);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("text.xls"));
+        QVERIFY(vm::XlsWriter::writeWorkbook(path, stream));
+        vm::XlsReader reader;
+        QVERIFY2(reader.open(path), qPrintable(reader.errorString()));
+        QCOMPARE(reader.sheetNames(), QStringList({QStringLiteral("Sheet1"), QStringLiteral("Sheet1 (2)")}));
+        QCOMPARE(reader.text(1, 1), QStringLiteral("010020"));
+        QCOMPARE(reader.value(1, 2).typeId(), int(QMetaType::QString));
+        QCOMPARE(reader.text(1, 2), QStringLiteral("13800138000"));
+        QCOMPARE(reader.text(2, 2), QString());
+        QVERIFY(reader.selectSheet(1));
+        QCOMPARE(reader.rowCount(), 3);
+        QCOMPARE(reader.text(2, 0), QStringLiteral("王%1").arg(rowCount - 1));
+        QCOMPARE(QFileInfo(path).permissions() & QFileDevice::WriteOwner, QFileDevice::WriteOwner);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("text.xls")}));
+    }
+
+    // Cells in date formats: freexl's texts become the program's date forms; a format it does not take for a date
+    // gives the day serial as a number.
+    void dateCells_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("expected");
+        const QDate day(2001, 2, 3);
+        QTest::newRow("date") << QStringLiteral("yyyy-mm-dd") << QVariant(day)
+                              << QVariant(QStringLiteral("2001-02-03"));
+        QTest::newRow("short date") << QStringLiteral("m/d/yy") << QVariant(day)
+                                    << QVariant(QStringLiteral("2001-02-03"));
+        QTest::newRow("date-time") << QStringLiteral("yyyy-mm-dd hh:mm:ss") << QVariant(QDateTime(day, QTime(14, 5, 6)))
+                                   << QVariant(QStringLiteral("2001-02-03 14:05:06"));
+        QTest::newRow("date-time at midnight")
+            << QStringLiteral("yyyy-mm-dd hh:mm:ss") << QVariant(QDateTime(day, QTime(0, 0)))
+            << QVariant(QStringLiteral("2001-02-03"));
+        QTest::newRow("chinese date") << QStringLiteral("yyyy\"年\"m\"月\"d\"日\"") << QVariant(day)
+                                      << QVariant(QStringLiteral("2001-02-03"));
+    }
+    void dateCells() {
+        QFETCH(QString, format);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, expected);
+        Table t;
+        t.headers = {QStringLiteral("生日")};
+        t.rows = {{value}};
+        vm::XlsWriter::Options options;
+        options.dateFormats.insert(0, format);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dates.xls"));
+        QVERIFY(vm::XlsWriter::write(path, t, options));
+        vm::XlsReader reader;
+        QVERIFY2(reader.open(path), qPrintable(reader.errorString()));
+        QCOMPARE(reader.value(1, 0), expected);
+    }
+
+    void unreadableWorkbooks_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        Table t;
+        t.headers = {QStringLiteral("姓名")};
+        for (int i = 0; i < 300; ++i)
+            t.rows.append({QStringLiteral("张三%1").arg(i)});
+        QTemporaryDir dir;
+        const QString good = dir.filePath(QStringLiteral("good.xls"));
+        vm::XlsWriter::write(good, t);
+        QFile f(good);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray whole = f.readAll();
+        const QString encryptedPath = dir.filePath(QStringLiteral("encrypted.xls"));
+        QByteArray filepass;
+        filepass.append("\x00\x00", 2); // XOR obfuscation
+        filepass.append(4, '\x11');
+        vm::XlsWriter::writeWorkbook(
+            encryptedPath,
+            withRecordAfterFirst(vm::XlsWriter::workbookStream(t, QStringLiteral("S")), 0x002F, filepass));
+        QFile e(encryptedPath);
+        e.open(QIODevice::ReadOnly);
+
+        QTest::newRow("missing") << QByteArray() << QStringLiteral("文件不存在或无法打开");
+        QTest::newRow("text") << QByteArray("姓名,手机\n") << QStringLiteral("不是Excel 97-2003工作簿(.xls)");
+        QTest::newRow("xlsx named xls") << QByteArray("PK\x03\x04\x14\x00\x06\x00", 8).append(600, 'x')
+                                        << QStringLiteral("不是Excel 97-2003工作簿(.xls)");
+        QTest::newRow("truncated") << whole.left(whole.size() / 2) << QStringLiteral("文件已损坏或不完整");
+        QTest::newRow("encrypted") << e.readAll() << QStringLiteral("工作簿已加密");
+    }
+    void unreadableWorkbooks() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bad.xls"));
+        if (!content.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        vm::XlsReader reader;
+        QVERIFY(!reader.open(path));
+        QCOMPARE(reader.errorString(), reason);
+        QVERIFY(!reader.isOpen());
     }
 
     void unwritableXls() {
