@@ -233,6 +233,14 @@ public Q_SLOTS:
     void M_MailCfgClick();
     void N10Click();
     void N11Click();
+    // Excel import and export.
+    void ExcelXls1Click();
+    void TB_ImportClick();
+    void Excel1Click();
+    void TB_ExportClick();
+    void N16Click();
+    void N40Click();
+    void N41Click();
     // Calendar and reminders.
     void N27Click();
     void ToolButton1Click();

@@ -1,10 +1,13 @@
 #include "platform/data/FieldType.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace vm {
 
-FieldType fieldTypeFromDeclared(const QString& declared, int* size) {
+namespace {
+
+FieldType typeOf(const QString& declared, int* size) {
     const QString t = declared.trimmed().toLower();
     if (size) {
         static const QRegularExpression length(QStringLiteral("\\(\\s*(\\d+)"));
@@ -29,6 +32,22 @@ FieldType fieldTypeFromDeclared(const QString& declared, int* size) {
     if (t == QLatin1String("text") || t == QLatin1String("ntext") || t.contains(QLatin1String("(max)")))
         return FieldType::Memo;
     return FieldType::Text;
+}
+
+} // namespace
+
+// Every statement read asks this for each of its columns, and a database declares few distinct types.
+FieldType fieldTypeFromDeclared(const QString& declared, int* size) {
+    thread_local QHash<QString, std::pair<FieldType, int>> known;
+    auto it = known.constFind(declared);
+    if (it == known.constEnd()) {
+        int length = 0;
+        const FieldType type = typeOf(declared, &length);
+        it = known.insert(declared, {type, length});
+    }
+    if (size)
+        *size = it->second;
+    return it->first;
 }
 
 } // namespace vm

@@ -350,8 +350,18 @@ QByteArray sheet(const TableSource& table, int firstRow, int rows, int columns, 
         record(out, NUMBER, b.data);
     };
     const quint16 dataXf = options.textCells ? TextXf : CellXf;
-    for (int c = 0; c < columns; ++c)
-        label(0, c, table.header(c), options.centredHeader ? HeaderXf : CellXf);
+    // Readers refuse empty texts in the string table: an empty header is a blank cell.
+    const quint16 headerXf = options.centredHeader ? HeaderXf : CellXf;
+    for (int c = 0; c < columns; ++c) {
+        const QString header = table.header(c);
+        if (!header.isEmpty()) {
+            label(0, c, header, headerXf);
+        } else {
+            Bytes b;
+            cellHead(b, 0, c, headerXf);
+            record(out, BLANK, b.data);
+        }
+    }
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const QVariant v = table.value(firstRow + r, c);

@@ -234,7 +234,7 @@ private Q_SLOTS:
     // the empty ones), numbers written as the text they are, 宋体 10 throughout, further sheets "Sheet1 (2)".
     void textOptions() {
         Table t;
-        t.headers = {QStringLiteral("姓名"), QStringLiteral("邮编"), QStringLiteral("手机")};
+        t.headers = {QStringLiteral("姓名"), QStringLiteral("邮编"), QStringLiteral("手机"), QString()};
         const int rowCount = vm::XlsWriter::MaxRowsPerSheet + 2;
         for (int i = 0; i < rowCount; ++i)
             t.rows.append({QStringLiteral("王%1").arg(i), QStringLiteral("010020"),
@@ -266,7 +266,7 @@ private Q_SLOTS:
             case 0x007D: // COLINFO
                 ++colInfos;
                 QCOMPARE(u16At(r.data, 0), quint16(0));
-                QCOMPARE(u16At(r.data, 2), quint16(2));
+                QCOMPARE(u16At(r.data, 2), quint16(3));
                 QCOMPARE(u16At(r.data, 4), quint16(12 * 256));
                 break;
             case 0x00FD:
@@ -284,13 +284,13 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(colInfos, 2); // one per sheet
-        QCOMPARE(headerXfs.size(), 6);
+        QCOMPARE(headerXfs.size(), 8);
         for (quint16 xf : headerXfs)
             QCOMPARE(xfAlign.value(xf) & 0x07, 2); // centred
         QCOMPARE(cellXfs.size(), 1);
         const quint16 textXf = cellXfs.keys().first();
         QCOMPARE(xfFormats.value(textXf), quint16(49)); // "@"
-        QCOMPARE(blanks, 1);
+        QCOMPARE(blanks, 2 + rowCount + 1);             // the empty header of each sheet, the fourth column, one phone
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("text.xls"));
@@ -302,6 +302,7 @@ private Q_SLOTS:
         QCOMPARE(reader.value(1, 2).typeId(), int(QMetaType::QString));
         QCOMPARE(reader.text(1, 2), QStringLiteral("13800138000"));
         QCOMPARE(reader.text(2, 2), QString());
+        QCOMPARE(reader.text(0, 3), QString());
         QVERIFY(reader.selectSheet(1));
         QCOMPARE(reader.rowCount(), 3);
         QCOMPARE(reader.text(2, 0), QStringLiteral("王%1").arg(rowCount - 1));

@@ -1,0 +1,214 @@
+#include "GroupTestDb.h"
+
+#include "client/core/U_Common.h"
+#include "client/core/U_DM.h"
+#include "client/exchange/U_ExportAddress.h"
+#include "client/exchange/U_MapField.h"
+#include "client/main/CommandSet.h"
+#include "client/main/U_Main.h"
+#include "platform/data/Dataset.h"
+#include "platform/grid/GridView.h"
+#include "platform/office/XlsReader.h"
+#include "platform/office/XlsWriter.h"
+#include "platform/settings/IniFile.h"
+#include "platform/ui/ButtonEdit.h"
+#include "platform/ui/Dialogs.h"
+#include "shared/TdxDBGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+
+using namespace client;
+
+namespace {
+
+// Runs the action on the next modal window of type T once it shows; the watch ends with the returned timer.
+template <typename T> std::unique_ptr<QTimer, void (*)(QTimer*)> whenShown(std::function<void(T*)> action) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, action] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            action(w);
+        }
+    });
+    poll->start(10);
+    return {poll, [](QTimer* timer) { timer->deleteLater(); }};
+}
+
+class Table : public vm::TableSource {
+public:
+    QStringList headers;
+    QList<QVariantList> rows;
+    int columnCount() const override { return int(headers.size()); }
+    int rowCount() const override { return int(rows.size()); }
+    QString header(int column) const override { return headers.at(column); }
+    QVariant value(int row, int column) const override { return rows.at(row).value(column); }
+};
+
+QStringList shownTexts() {
+    QStringList texts;
+    for (const auto& s : vm::Dialogs::shown())
+        texts << s.text;
+    return texts;
+}
+
+QStringList treeTexts(const QTreeWidget* tree) {
+    QStringList texts;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
+        texts << (*it)->text(0);
+    return texts;
+}
+
+} // namespace
+
+class TestExchangeCommands : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<GroupTestDb> t;
+    std::unique_ptr<TDM_Main> dm;
+    TFm_Main* main = nullptr;
+    QTemporaryDir files;
+
+    // Runs the export wizard the command opens to its end with the default columns; the rows of the file.
+    QStringList exportRows(const char* command, const QString& name) {
+        const QString path = files.filePath(name);
+        const auto watch = whenShown<TFm_ExportAddress>([&path](TFm_ExportAddress* w) {
+            w->MyButtonEdit1->setText(path);
+            QTest::mouseClick(w->BtnNextStep, Qt::LeftButton);
+            QTest::mouseClick(w->BtnNextStep, Qt::LeftButton);
+        });
+        main->Commands().action(QString::fromLatin1(command))->trigger();
+        QStringList rows;
+        vm::XlsReader reader;
+        if (!reader.open(path))
+            return {QStringLiteral("<no file>")};
+        for (int r = 1; r < reader.rowCount(); ++r)
+            rows << reader.text(r, 0);
+        return rows;
+    }
+
+private Q_SLOTS:
+    void init() {
+        t = std::make_unique<GroupTestDb>();
+        AppPath = t->fixture().appPath();
+        IniPath = AppPath + QStringLiteral("VmAddress.ini");
+        CfgPath = AppPath + QStringLiteral("Cfg/");
+        QDir().mkpath(CfgPath);
+        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("MaxStart"), QStringLiteral("0"));
+        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("TrayOn"), QStringLiteral("0"));
+        LoggedIn = true;
+        CurUserType = 1;
+        CurEditRight = 1;
+        vm::Dialogs::setScripted(true);
+        vm::Dialogs::clearShown();
+        dm = std::make_unique<TDM_Main>();
+        DM_Main = dm.get();
+        dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
+        dm->ADOC_NSM->open();
+        t->group(1, QStringLiteral("同事"), 0, 1);
+        for (const char* name : {"张三", "李四", "王五"})
+            t->contact(QString::fromUtf8(name), 1);
+        main = new TFm_Main(AppPath);
+        main->AttachDatasets(dm->ADOC_NSM);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        main->ApplyUserRights();
+    }
+    void cleanup() {
+        delete main;
+        main = nullptr;
+        DM_Main = nullptr;
+        dm.reset();
+        t.reset();
+        vm::Dialogs::setScripted(false);
+    }
+
+    void commandsAreEnabled_data() {
+        QTest::addColumn<int>("editRight");
+        QTest::newRow("with edit right") << 1;
+        QTest::newRow("without edit right") << 0;
+    }
+    void commandsAreEnabled() {
+        QFETCH(int, editRight);
+        CurEditRight = editRight;
+        main->ApplyUserRights();
+        for (const char* name : {"TB_Export", "N16", "N40", "N41"})
+            QVERIFY2(main->Commands().action(QString::fromLatin1(name))->isEnabled(), name);
+        for (const char* name : {"TB_Import", "N_Import"})
+            QCOMPARE(main->Commands().action(QString::fromLatin1(name))->isEnabled(), editRight == 1);
+        for (const char* name : {"ExcelXls1", "Excel1"})
+            QVERIFY2(main->Commands().isConnected(QString::fromLatin1(name)), name);
+    }
+
+    // From the tool button to the stored rows; a new group rebuilds the tree.
+    void importFromTheToolBar() {
+        Table book;
+        book.headers = {QStringLiteral("姓名"), QStringLiteral("所在分组")};
+        book.rows = {{QStringLiteral("赵六"), QStringLiteral("客户")},
+                     {QStringLiteral("钱七"), QStringLiteral("同事")}};
+        const QString path = files.filePath(QStringLiteral("in.xls"));
+        QVERIFY(vm::XlsWriter::write(path, book));
+        vm::Dialogs::pushFile(path);
+        bool shown = false;
+        const auto watch = whenShown<TFm_MapField>([&shown](TFm_MapField* w) {
+            shown = true;
+            QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        });
+        main->Commands().action(QStringLiteral("TB_Import"))->trigger();
+        QVERIFY(shown);
+        QCOMPARE(
+            t->fixture().dump(QStringLiteral("select c.Name, g.GroupName from ContactManInfo c join ContactGroup g "
+                                             "on g.GroupID = c.GroupID where c.ContactManID > 3")),
+            QStringLiteral("赵六:客户|钱七:同事"));
+        QCOMPARE(treeTexts(main->TVGroup), QStringList({QStringLiteral("同事"), QStringLiteral("客户")}));
+        QVERIFY(shownTexts().isEmpty());
+    }
+
+    void importRefusals() {
+        // A cancelled file dialog opens nothing; a user without edit right gets nothing.
+        vm::Dialogs::pushFile(QString());
+        main->Commands().action(QStringLiteral("ExcelXls1"))->trigger();
+        CurEditRight = 0;
+        main->Commands().action(QStringLiteral("ExcelXls1"))->trigger();
+        QVERIFY(shownTexts().isEmpty());
+        CurEditRight = 1;
+        // No group: the box and nothing else.
+        t->exec("Delete from ContactGroup");
+        main->ADOQ_Group->close();
+        main->ADOQ_Group->open();
+        main->Commands().action(QStringLiteral("Excel1"))->trigger();
+        QCOMPARE(shownTexts(), QStringList({QStringLiteral("请先添加分组！")}));
+    }
+
+    // The current list keeps its current row; the selected rows are exported by their keys; no selection gives
+    // the box and no wizard.
+    void exports() {
+        main->ADOQ_Contact->setRecNo(2);
+        QCOMPARE(exportRows("TB_Export", QStringLiteral("list.xls")),
+                 QStringList({QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")}));
+        QCOMPARE(main->ADOQ_Contact->recNo(), 2);
+        QCOMPARE(shownTexts().size(), 1);
+        QVERIFY(shownTexts().first().startsWith(QStringLiteral("数据已导出到")));
+
+        vm::Dialogs::clearShown();
+        main->dxDBGrid1->view()->clearSelection();
+        QCOMPARE(exportRows("N41", QStringLiteral("none.xls")), QStringList({QStringLiteral("<no file>")}));
+        QCOMPARE(shownTexts(), QStringList({QStringLiteral("请先选择要导出的记录！")}));
+
+        vm::Dialogs::clearShown();
+        main->dxDBGrid1->selectAll();
+        QCOMPARE(exportRows("N41", QStringLiteral("sel.xls")).size(), 3);
+        QVERIFY(main->ADOQ_Export->sql().endsWith(QStringLiteral("in (1,2,3)")));
+    }
+};
+
+QTEST_MAIN(TestExchangeCommands)
+#include "TestExchangeCommands.moc"
