@@ -203,6 +203,14 @@ private Q_SLOTS:
         QCOMPARE(exportRows("N41", QStringLiteral("none.xls")), QStringList({QStringLiteral("<no file>")}));
         QCOMPARE(shownTexts(), QStringList({QStringLiteral("请先选择要导出的记录！")}));
 
+        // A file that cannot be written: the wizard closes and the general error display names the failure.
+        vm::Dialogs::clearShown();
+        QCOMPARE(exportRows("N16", QStringLiteral("missing/x.xls")), QStringList({QStringLiteral("<no file>")}));
+        QCOMPARE(vm::Dialogs::shown().size(), 1);
+        QCOMPARE(vm::Dialogs::shown().first().kind, vm::Dialogs::Kind::Error);
+        QVERIFY(shownTexts().first().contains(QStringLiteral("missing")));
+        QVERIFY(!QApplication::activeModalWidget());
+
         vm::Dialogs::clearShown();
         main->dxDBGrid1->selectAll();
         QCOMPARE(exportRows("N41", QStringLiteral("sel.xls")).size(), 3);
