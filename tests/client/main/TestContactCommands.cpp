@@ -267,6 +267,25 @@ private Q_SLOTS:
         QCOMPARE(main->dxDBGrid1->selectedKeys(), QVariantList{4});
     }
 
+    // A deletion the database refuses: the error box, the contacts deleted before it stay deleted, the list's
+    // controls are enabled again.
+    void failedDeletion() {
+        t->group(1, QStringLiteral("A"), 0, 1);
+        for (const char* n : {"a", "b", "c"})
+            t->contact(QString::fromLatin1(n), 1);
+        t->exec("Create Trigger KeepB Before Delete On ContactManInfo When old.Name='b' Begin "
+                "Select Raise(Abort, 'b is kept'); End");
+        showMain();
+        selectRows({0, 1, 2});
+        vm::Dialogs::pushAnswer(QMessageBox::Yes);
+        main->TB_DeleteClick();
+        QCOMPARE(t->contacts(), QStringLiteral("b c"));
+        QCOMPARE(vm::Dialogs::shown().size(), 2);
+        QCOMPARE(vm::Dialogs::shown().last().kind, vm::Dialogs::Kind::Error);
+        QVERIFY(vm::Dialogs::shown().last().text.contains(QStringLiteral("b is kept")));
+        QVERIFY(!main->ADOQ_Contact->controlsDisabled());
+    }
+
     // The commands' own boxes, and commands that do nothing.
     void refusals() {
         t->group(1, QStringLiteral("A"), 0, 1);
