@@ -306,7 +306,7 @@ bool TFm_ExportAddress::ExportToExcel() {
         const QString name = ExportFieldName(k + 1);
         const vm::Field* field = set && set->isActive() ? set->findField(name) : nullptr;
         if (!field) {
-            m_failure = QStringLiteral("Field '%1' not found").arg(name);
+            m_failure = QStringLiteral("导出数据中没有字段%1").arg(name);
             columns.clear();
             break;
         }

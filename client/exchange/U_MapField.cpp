@@ -218,10 +218,15 @@ void TFm_MapField::LoadExcelColumns(const QString& path) {
     dxMMap->enableControls();
 }
 
+// The group selected in the tree: the current row of the groups.
+int TFm_MapField::SelectedGroupID() const {
+    const vm::Dataset* group = m_sources.group;
+    return group && group->isActive() && !group->isEmpty() ? group->fieldByName(QStringLiteral("GroupID"))->asInteger()
+                                                           : 0;
+}
+
 int TFm_MapField::FindOrCreateGroup(const QString& name) {
-    const int selected = m_sources.group && m_sources.group->isActive() && !m_sources.group->isEmpty()
-                             ? m_sources.group->fieldByName(QStringLiteral("GroupID"))->asInteger()
-                             : 0;
+    const int selected = SelectedGroupID();
     // Cut before the lookup, so a name longer than the column finds the group it made.
     QString cut = vm::leftGbk(name, GroupNameBytes);
     if (cut.isNull())
@@ -247,8 +252,7 @@ int TFm_MapField::FindOrCreateGroup(const QString& name) {
     }
 }
 
-void TFm_MapField::StoreCell(vm::Field* field, int code, int row, int column, int selectedGroupId) {
-    Q_UNUSED(selectedGroupId);
+void TFm_MapField::StoreCell(vm::Field* field, int code, int row, int column) {
     const QString text = m_book.text(row, column);
     switch (code) {
     case SexTarget: {
@@ -290,7 +294,7 @@ void TFm_MapField::ImportRow(int row, int selectedGroupId) {
     contact->fieldByName(QStringLiteral("GroupID"))->setValue(selectedGroupId);
     for (int i = 0; i < m_book.columnCount(); ++i) {
         if (vm::Field* field = m_targets.value(i))
-            StoreCell(field, m_codes[i], row, i, selectedGroupId);
+            StoreCell(field, m_codes[i], row, i);
     }
     vm::Field* py = contact->fieldByName(QStringLiteral("PY"));
     py->setValue(fitted(py, GetPinyinInitials(contact->fieldByName(QStringLiteral("Name"))->asString()).trimmed()));
@@ -320,9 +324,7 @@ bool TFm_MapField::ImportRows() {
         m_codes.append(code);
         m_targets.append(code > NoTarget ? contact->findField(TargetFieldName(code)) : nullptr);
     }
-    const int selectedGroupId = m_sources.group && m_sources.group->isActive() && !m_sources.group->isEmpty()
-                                    ? m_sources.group->fieldByName(QStringLiteral("GroupID"))->asInteger()
-                                    : 0;
+    const int selectedGroupId = SelectedGroupID();
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FGroupsAdded = false;

@@ -78,7 +78,8 @@ private:
     void CreateGrid();
     void FillTargets();
     void ImportRow(int row, int selectedGroupId);
-    void StoreCell(vm::Field* field, int code, int row, int column, int selectedGroupId);
+    void StoreCell(vm::Field* field, int code, int row, int column);
+    int SelectedGroupID() const;
 
     ExcelImportSources m_sources;
     vm::XlsReader m_book;
