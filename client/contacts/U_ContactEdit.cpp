@@ -1,6 +1,7 @@
 #include "client/contacts/U_ContactEdit.h"
 
 #include "client/contacts/AttachmentPage.h"
+#include "client/contacts/ContactRecordsPage.h"
 #include "client/contacts/PhotoPage.h"
 #include "client/contacts/U_AddressEdit.h"
 #include "client/core/Settings.h"
@@ -145,6 +146,8 @@ void TFm_ContactEdit::CreatePages() {
     PageControl1->addTab(PhotoSheet, QStringLiteral("照片"));
     AttachmentSheet = new AttachmentPage(this);
     PageControl1->addTab(AttachmentSheet, QStringLiteral("附件"));
+    RecordsSheet = new ContactRecordsPage(this);
+    PageControl1->addTab(RecordsSheet, QStringLiteral("联系记录"));
 }
 
 vm::DBEdit* TFm_ContactEdit::FieldEdit(const QString& field, QWidget* parent) {

@@ -37,6 +37,7 @@ struct ContactEditSources {
 };
 
 class AttachmentPage;
+class ContactRecordsPage;
 class PhotoPage;
 
 // The tables whose rows belong to a contact and may be stored before the contact has a key.
@@ -66,6 +67,7 @@ public:
     QTabWidget* PageControl1 = nullptr;
     PhotoPage* PhotoSheet = nullptr;                   // "照片"
     AttachmentPage* AttachmentSheet = nullptr;         // "附件"
+    ContactRecordsPage* RecordsSheet = nullptr;        // "联系记录"
     vm::DBLookupComboBox* DBLookupComboBox1 = nullptr; // Sex
     vm::DBLookupComboBox* DBLookupComboBox2 = nullptr; // GroupID
     vm::DBDateEdit* DBDateEdit1 = nullptr;             // BirthDay

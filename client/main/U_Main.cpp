@@ -172,9 +172,5 @@ void TFm_Main::M_ExitClick() {
 void TFm_Main::LoadContactGridLayout() {}
 // Filled by the contact grid (layout file Contact.Ini in CfgPath).
 void TFm_Main::SaveContactGridLayout() {}
-// Filled by the detail panel.
-void TFm_Main::ApplyDetailState(int) {}
-// Filled by the detail panel (the custom-field pages).
-void TFm_Main::ApplyCustomTabVisibility() {}
 
 } // namespace client

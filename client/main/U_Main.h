@@ -14,6 +14,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QSplitter;
+class QTabWidget;
 class QStatusBar;
 class QTabBar;
 class QTimer;
@@ -31,6 +32,7 @@ class Dataset;
 class DataSource;
 class MemData;
 class SkinEngine;
+class DBEdit;
 class Tray;
 namespace report {
 class DBPipeline;
@@ -108,6 +110,18 @@ public:
     QTabBar* TC = nullptr;
     QLabel* Lbl_RecordCount = nullptr;
     QFrame* Pnl_Detail = nullptr;
+    // Detail panel: title bar, pages, photo.
+    QFrame* Panel8 = nullptr;
+    QLabel* ImgRIght = nullptr;
+    QLabel* ImgDown = nullptr;
+    QLabel* LblAccountTotal = nullptr;
+    QTabWidget* PC1 = nullptr;
+    vm::DBEdit* DBEdit1 = nullptr;
+    TdxDBGrid* dxDBGrid2 = nullptr;
+    QFrame* Pnl_Pic = nullptr;
+    QLabel* Image1 = nullptr;
+    // 1 open, 2 closed, anything else as designed; 0 until the window is first shown, so nothing loads before.
+    int FDetailState = 0;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusBar1Panel0 = nullptr;
     QLabel* StatusBar1Panel1 = nullptr;
@@ -292,6 +306,13 @@ public:
     ContactEditSources ContactEditSourcesOf() const;
     void OpenContactEdit();
     void SelectFocusedRowOnly();
+    // Detail panel.
+    void ApplyDetailPanelState();
+    void LblAccountTotalClick();
+    void LblAccountTotalMouseEnter();
+    void LblAccountTotalMouseLeave();
+    void DBEdit1Change();
+    void ShowContactPhoto();
     // Field captions: the caption row in force for the group, and the grid's headers from it.
     void ApplyColumnCaptions(int GroupID);
     // Refills the address-card table from the contact list.
@@ -322,6 +343,9 @@ private:
     void CreateQuickSearchBar();
     void CreateContactPanel();
     void CreateDetailPlace();
+    void CreateDetailPanel();
+    void BindDetailCaptions();
+    void SetDetailHeight(int height);
     void CreateStatusBar();
     void CreateTrayIcon();
     void ConnectCommands();

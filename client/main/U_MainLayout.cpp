@@ -304,8 +304,8 @@ void TFm_Main::CreateContactPanel() {
 
 void TFm_Main::CreateDetailPlace() {
     Pnl_Detail = panel("Pnl_Detail", Splitter2);
-    Pnl_Detail->setFrameShape(QFrame::StyledPanel);
     Splitter2->addWidget(Pnl_Detail);
+    CreateDetailPanel();
     Splitter2->setStretchFactor(0, 1);
     Splitter2->setSizes({661 - 280, 280});
 }

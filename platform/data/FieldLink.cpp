@@ -46,7 +46,7 @@ QVariant FieldLink::value() const {
 
 bool FieldLink::canWrite() const {
     Field* f = field();
-    if (!f || f->isReadOnly() || f->kind() != Field::Kind::Data)
+    if (m_readOnly || !f || f->isReadOnly() || f->kind() != Field::Kind::Data)
         return false;
     const Dataset::State state = f->dataset()->state();
     return state == Dataset::State::Edit || state == Dataset::State::Insert || m_source->autoEdit();

@@ -26,6 +26,9 @@ public:
     Field* field() const;
     QVariant value() const;
     bool canWrite() const;
+    // A control that only shows the field: it never writes, whatever the dataset's state.
+    void setReadOnly(bool on) { m_readOnly = on; }
+    bool isReadOnly() const { return m_readOnly; }
     // Throws DbError (or ConvertError) when the value cannot be written.
     void write(const QVariant& value);
 
@@ -37,6 +40,7 @@ private:
     QPointer<DataSource> m_source;
     QString m_fieldName;
     bool m_writing = false;
+    bool m_readOnly = false;
 };
 
 } // namespace vm

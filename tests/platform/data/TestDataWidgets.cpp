@@ -41,6 +41,7 @@ private slots:
     void dateEditKeepsNull();
     void imageShowsBlob();
     void disabledControlsWaitForEnable();
+    void readOnlyLinkNeverWrites();
 
 private:
     std::unique_ptr<vm::test::AppFixture> m_fx;
@@ -278,6 +279,27 @@ void TestDataWidgets::disabledControlsWaitForEnable() {
     QCOMPARE(edit.text(), QStringLiteral("张三"));
     m_ds->enableControls();
     QCOMPARE(edit.text(), QStringLiteral("李四"));
+}
+
+// A show-only edit and memo stay read-only, also while the row is being edited elsewhere.
+void TestDataWidgets::readOnlyLinkNeverWrites() {
+    vm::DBEdit edit;
+    edit.setDataSource(m_source.get());
+    edit.setDataField("Name");
+    edit.link()->setReadOnly(true);
+    vm::DBMemo memo;
+    memo.setDataSource(m_source.get());
+    memo.setDataField("Remark2");
+    memo.link()->setReadOnly(true);
+    m_ds->edit();
+    emit m_source->dataChanged();
+    QVERIFY(edit.isReadOnly());
+    QVERIFY(memo.isReadOnly());
+    edit.setFocus();
+    QTest::keyClicks(&edit, "X");
+    QCOMPARE(m_ds->fieldByName("Name")->asString(), QStringLiteral("张三"));
+    m_ds->cancel();
+    QVERIFY(edit.isReadOnly());
 }
 
 QTEST_MAIN(TestDataWidgets)

@@ -1,0 +1,373 @@
+#include "../contacts/PictureBytes.h"
+#include "GroupTestDb.h"
+#include "client/core/U_Common.h"
+#include "client/core/U_DM.h"
+#include "client/main/GroupTree.h"
+#include "client/main/U_Main.h"
+#include "platform/data/Dataset.h"
+#include "platform/data/widgets/DBEdit.h"
+#include "platform/data/widgets/DBLabel.h"
+#include "platform/settings/IniFile.h"
+#include "platform/ui/Dialogs.h"
+#include "shared/TdxDBGrid.h"
+#include "tests/support/Screenshot.h"
+
+#include <QLabel>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace client;
+
+class TestDetailPanel : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<GroupTestDb> t;
+    std::unique_ptr<TDM_Main> dm;
+    TFm_Main* main = nullptr;
+
+    void ini(const char* section, const char* key, const QString& value) {
+        vm::IniFile(IniPath).writeString(QString::fromLatin1(section), QString::fromLatin1(key), value);
+    }
+    QString iniValue(const char* section, const char* key) {
+        return vm::IniFile(IniPath).readString(QString::fromLatin1(section), QString::fromLatin1(key), QString());
+    }
+    void showMain() {
+        main = new TFm_Main(AppPath);
+        main->resize(1025, 661);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+    }
+    void select(int groupId) { main->TVGroup->setCurrentItem(FindGroupNode(main->TVGroup, groupId)); }
+    void goTo(int contactManId) {
+        QVERIFY(main->ADOQ_Contact->locate(QStringLiteral("ContactManID"), {contactManId}));
+        QCoreApplication::processEvents();
+    }
+    void addPhoto(int owner, const QByteArray& bytes, int picType) {
+        t->exec("Insert into Pic (ContactManID, PicType, Picture) values (?, ?, ?)", {owner, picType, bytes});
+    }
+    void addRecord(int owner, const char* person) {
+        t->exec("Insert into ContactInfo (ContactManID, ContactMan) values (?, ?)", {owner, QString::fromUtf8(person)});
+    }
+    QString recordsSql() const { return main->ADOQ_ContactInfo->sql(); }
+    QString photoSql() const { return main->ADOQ_Tmp->sql(); }
+    static QString recordsOf(int id) {
+        return QStringLiteral("Select * from ContactInfo Where ContactManID=") + QString::number(id);
+    }
+    static QString photosOf(int id) {
+        return QStringLiteral("Select * from Pic Where ContactManID= ") + QString::number(id);
+    }
+    QStringList visibleTabs() const {
+        QStringList tabs;
+        for (int i = 0; i < main->PC1->count(); ++i) {
+            if (main->PC1->isTabVisible(i))
+                tabs << main->PC1->tabText(i);
+        }
+        return tabs;
+    }
+
+private Q_SLOTS:
+    void init() {
+        t = std::make_unique<GroupTestDb>();
+        AppPath = t->fixture().appPath();
+        IniPath = AppPath + QStringLiteral("VmAddress.ini");
+        CfgPath = AppPath + QStringLiteral("Cfg/");
+        QDir().mkpath(CfgPath);
+        ini("System", "MaxStart", QStringLiteral("0"));
+        ini("System", "TrayOn", QStringLiteral("0"));
+        CurEditRight = 1;
+        LoggedIn = true;
+        vm::Dialogs::setScripted(true);
+        vm::Dialogs::clearShown();
+        dm = std::make_unique<TDM_Main>();
+        DM_Main = dm.get();
+        dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
+        dm->ADOC_NSM->open();
+        dm->PrepareDatabase();
+        t->group(1, QStringLiteral("A"), 0, 1);
+        t->group(2, QStringLiteral("B"), 0, 2);
+        t->contact(QStringLiteral("张三"), 1);
+        t->contact(QStringLiteral("李四"), 1);
+        t->contact(QStringLiteral("李四"), 1);
+        t->contact(QStringLiteral("王五"), 2);
+    }
+    void cleanup() {
+        delete main;
+        main = nullptr;
+        DM_Main = nullptr;
+        dm.reset();
+        t.reset();
+        vm::Dialogs::setScripted(false);
+    }
+
+    // Each row change with the panel open loads that contact's records and first photo; closed, it loads nothing
+    // but the picture is still cleared; opened again, the last contact's rows stay until the next row change.
+    void rowChangesOpenClosedReopened() {
+        addRecord(1, "甲");
+        addRecord(2, "乙");
+        addRecord(2, "丙");
+        addPhoto(1, picturebytes::encoded(40, 30, Qt::red, "JPEG"), 2);
+        showMain();
+        select(1);
+        goTo(1);
+        QCOMPARE(recordsSql(), recordsOf(1));
+        QCOMPARE(photoSql(), photosOf(1));
+        QCOMPARE(main->ADOQ_ContactInfo->recordCount(), 1);
+        QVERIFY(main->Image1->isVisible());
+        QCOMPARE(main->dxDBGrid2->model()->rowCount(), 1);
+
+        goTo(2);
+        QCOMPARE(recordsSql(), recordsOf(2));
+        QCOMPARE(main->ADOQ_ContactInfo->recordCount(), 2);
+        QVERIFY(!main->Image1->isVisible());
+
+        goTo(1);
+        QVERIFY(main->Image1->isVisible());
+        QTest::mouseClick(main->LblAccountTotal, Qt::LeftButton);
+        QCOMPARE(main->FDetailState, 2);
+        goTo(2);
+        QCOMPARE(recordsSql(), recordsOf(1));
+        QVERIFY(main->Image1->pixmap().isNull());
+
+        QTest::mouseClick(main->LblAccountTotal, Qt::LeftButton);
+        QCOMPARE(main->FDetailState, 1);
+        QCOMPARE(recordsSql(), recordsOf(1));
+        goTo(3);
+        QCOMPARE(recordsSql(), recordsOf(3));
+        QCOMPARE(photoSql(), photosOf(3));
+        QVERIFY(vm::Dialogs::shown().isEmpty());
+    }
+
+    // Two rows with the same name reload like any other row change; a change of the name reloads too.
+    void sameNameAndNameChange() {
+        showMain();
+        select(1);
+        goTo(2);
+        QCOMPARE(recordsSql(), recordsOf(2));
+        main->ADOQ_ContactInfo->setSql(QStringLiteral("Select 1"));
+        goTo(3);
+        QCOMPARE(main->DBEdit1->text(), QStringLiteral("李四"));
+        QCOMPARE(recordsSql(), recordsOf(3));
+
+        main->ADOQ_ContactInfo->setSql(QStringLiteral("Select 1"));
+        main->ADOQ_Contact->edit();
+        main->ADOQ_Contact->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("赵六"));
+        QCOMPARE(recordsSql(), recordsOf(3));
+        main->ADOQ_Contact->cancel();
+    }
+
+    // While a contact is being added nothing is loaded, and the picture is cleared.
+    void addingLoadsNothing() {
+        addPhoto(1, picturebytes::encoded(40, 30, Qt::red, "BMP"), 1);
+        showMain();
+        select(1);
+        goTo(1);
+        QVERIFY(main->Image1->isVisible());
+        main->ADOQ_Contact->append();
+        main->ADOQ_Contact->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("新人"));
+        QCOMPARE(recordsSql(), recordsOf(1));
+        QCOMPARE(photoSql(), photosOf(1));
+        QVERIFY(main->Image1->pixmap().isNull());
+        main->ADOQ_Contact->cancel();
+    }
+
+    // The toggle writes the state and sets the heights; the photo panel is 205 by 259 while open.
+    void toggleHeightsAndIni() {
+        showMain();
+        QCOMPARE(main->Pnl_Detail->height(), 282);
+        QCOMPARE(main->Pnl_Pic->size(), QSize(205, 259));
+        QVERIFY(main->ImgRIght->isVisible());
+        QVERIFY(!main->ImgDown->isVisible());
+        shoot(main, QStringLiteral("DetailPanel_open"));
+
+        QTest::mouseClick(main->LblAccountTotal, Qt::LeftButton);
+        QCOMPARE(iniValue("Style", "DetailState"), QStringLiteral("2"));
+        QCOMPARE(main->Pnl_Detail->height(), 22);
+        QVERIFY(main->ImgDown->isVisible());
+        QVERIFY(!main->ImgRIght->isVisible());
+        shoot(main, QStringLiteral("DetailPanel_closed"));
+
+        QTest::mouseClick(main->LblAccountTotal, Qt::LeftButton);
+        QCOMPARE(iniValue("Style", "DetailState"), QStringLiteral("1"));
+        QCOMPARE(main->Pnl_Detail->height(), 282);
+        QCOMPARE(main->Pnl_Pic->size(), QSize(205, 259));
+
+        // Dragging the splitter: the photo panel follows the panel's height.
+        const QList<int> sizes = main->Splitter2->sizes();
+        main->Splitter2->setSizes({sizes[0] - 40, sizes[1] + 40});
+        QCoreApplication::processEvents();
+        QCOMPARE(main->Pnl_Pic->height(), 299);
+    }
+
+    // A stored state of 2 starts closed; any other value leaves the designed height and both arrows and loads
+    // nothing until the first click, which opens the panel.
+    void storedState_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<bool>("down");
+        QTest::newRow("closed") << "2" << 22 << false << true;
+        QTest::newRow("unknown") << "5" << 280 << true << true;
+        QTest::newRow("zero") << "0" << 280 << true << true;
+    }
+    void storedState() {
+        QFETCH(QString, stored);
+        QFETCH(int, height);
+        QFETCH(bool, right);
+        QFETCH(bool, down);
+        ini("Style", "DetailState", stored);
+        showMain();
+        select(1);
+        goTo(2);
+        QCOMPARE(main->Pnl_Detail->height(), height);
+        QCOMPARE(main->ImgRIght->isVisible(), right);
+        QCOMPARE(main->ImgDown->isVisible(), down);
+        QVERIFY(recordsSql().isEmpty());
+        QVERIFY(!photoSql().startsWith(QLatin1String("Select * from Pic")));
+
+        QTest::mouseClick(main->LblAccountTotal, Qt::LeftButton);
+        QCOMPARE(iniValue("Style", "DetailState"), QStringLiteral("1"));
+        QCOMPARE(main->Pnl_Detail->height(), 282);
+        QVERIFY(recordsSql().isEmpty());
+        goTo(1);
+        QCOMPARE(recordsSql(), recordsOf(1));
+    }
+
+    // The second and third custom pages by the options; the first page is active after every application.
+    void customTabs_data() {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("third");
+        QTest::addColumn<QStringList>("tabs");
+        const QString basic = QStringLiteral("基本信息"), custom = QStringLiteral("自定义字段信息"),
+                      custom2 = QStringLiteral("自定义II字段信息"), custom3 = QStringLiteral("自定义III字段信息"),
+                      records = QStringLiteral("联系记录");
+        QTest::newRow("neither") << "0"
+                                 << "0" << QStringList{basic, custom, records};
+        QTest::newRow("second") << "1"
+                                << "0" << QStringList{basic, custom, custom2, records};
+        QTest::newRow("third") << "0"
+                               << "1" << QStringList{basic, custom, custom3, records};
+        QTest::newRow("both") << "1"
+                              << "1" << QStringList{basic, custom, custom2, custom3, records};
+    }
+    void customTabs() {
+        QFETCH(QString, second);
+        QFETCH(QString, third);
+        QFETCH(QStringList, tabs);
+        showMain();
+        QCOMPARE(visibleTabs(), QStringList({QStringLiteral("基本信息"), QStringLiteral("自定义字段信息"),
+                                             QStringLiteral("联系记录")}));
+        main->PC1->setCurrentIndex(main->PC1->count() - 1);
+        ini("System", "ShowCustomField2", second);
+        ini("System", "ShowCustomField3", third);
+        main->AfterOptions();
+        QCOMPARE(visibleTabs(), tabs);
+        QCOMPARE(main->PC1->currentIndex(), 0);
+    }
+
+    // The labels show the caption row in force and the custom captions, and follow a change of either at once.
+    void captionsFollowTheRowInForce() {
+        t->exec("Update CustomField Set FieldName7='爱好'");
+        showMain();
+        select(1);
+        const auto caption = [this](const char* field) {
+            auto* label =
+                main->Pnl_Detail->findChild<vm::DBLabel*>(QStringLiteral("Lbl_") + QString::fromLatin1(field));
+            return label ? label->text() : QStringLiteral("<none>");
+        };
+        QCOMPARE(caption("Name"), dm->ADOQ_FieldCustom->fieldByName(QStringLiteral("Name"))->asString());
+        QCOMPARE(caption("SexName"), dm->ADOQ_FieldCustom->fieldByName(QStringLiteral("Sex"))->asString());
+        QCOMPARE(caption("EMail"), dm->ADOQ_FieldCustom->fieldByName(QStringLiteral("Email"))->asString());
+        QCOMPARE(caption("CustomField7"), QStringLiteral("爱好"));
+        QVERIFY(!caption("Name").isEmpty());
+
+        dm->ADOQ_FieldCustom->edit();
+        dm->ADOQ_FieldCustom->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("客户名"));
+        QCOMPARE(caption("Name"), QStringLiteral("客户名"));
+        dm->ADOQ_FieldCustom->cancel();
+        main->ADOQ_CustomField->edit();
+        main->ADOQ_CustomField->fieldByName(QStringLiteral("FieldName40"))->setValue(QStringLiteral("简介"));
+        QCOMPARE(caption("CustomField40"), QStringLiteral("简介"));
+        main->ADOQ_CustomField->cancel();
+    }
+
+    // The photo fitted into the open panel's 205 by 259: natural size when it fits, else its longer side on the
+    // panel's shorter side; centred. A GIF is fitted like the others.
+    void photoFit_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("picType");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("landscape jpeg") << picturebytes::encoded(400, 300, Qt::darkGreen, "JPEG") << 2
+                                        << QRect(0, 53, 205, 153);
+        QTest::newRow("portrait bmp") << picturebytes::encoded(300, 400, Qt::darkBlue, "BMP") << 1
+                                      << QRect(26, 27, 153, 205);
+        QTest::newRow("smaller jpeg") << picturebytes::encoded(120, 160, Qt::darkRed, "JPEG") << 2
+                                      << QRect(42, 49, 120, 160);
+        QTest::newRow("wide gif") << picturebytes::gif(410, 100) << 3 << QRect(0, 104, 205, 50);
+        QTest::newRow("exact fit") << picturebytes::encoded(205, 259, Qt::gray, "BMP") << 1 << QRect(0, 0, 205, 259);
+    }
+    void photoFit() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, picType);
+        QFETCH(QRect, place);
+        addPhoto(2, bytes, picType);
+        addPhoto(2, picturebytes::encoded(10, 10, Qt::black, "BMP"), 1);
+        showMain();
+        select(1);
+        goTo(2);
+        QCOMPARE(main->Pnl_Pic->size(), QSize(205, 259));
+        QVERIFY(main->Image1->isVisible());
+        QCOMPARE(main->Image1->geometry(), place);
+        shoot(main->Pnl_Detail,
+              QStringLiteral("DetailPanel_photo_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+    }
+
+    // A photo that does not decode: a box, and no picture.
+    void unreadablePhoto() {
+        addPhoto(1, QByteArray("not a picture"), 2);
+        showMain();
+        select(1);
+        goTo(2);
+        vm::Dialogs::clearShown();
+        goTo(1);
+        QCOMPARE(vm::Dialogs::shown().size(), 1);
+        QVERIFY(!main->Image1->isVisible());
+    }
+
+    // Each page and the records grid, looked at.
+    void pagesPictured() {
+        ini("System", "ShowCustomField2", QStringLiteral("1"));
+        ini("System", "ShowCustomField3", QStringLiteral("1"));
+        t->exec("Update ContactManInfo Set MobilePhone='13900000000', Remark2='备注内容', CustomField7='c7' "
+                "where ContactManID=1");
+        addRecord(1, "甲");
+        addPhoto(1, picturebytes::encoded(300, 400, Qt::darkCyan, "JPEG"), 2);
+        showMain();
+        select(1);
+        goTo(2);
+        goTo(1);
+        QCOMPARE(main->DBEdit1->text(), QStringLiteral("张三"));
+        QVERIFY(main->DBEdit1->isReadOnly());
+        QCOMPARE(main->dxDBGrid2->model()->rowCount(), 1);
+        const QStringList shown = {
+            QStringLiteral("RecID"),          QStringLiteral("ContactDate"),   QStringLiteral("ContactMan"),
+            QStringLiteral("ContactType"),    QStringLiteral("ContactMethod"), QStringLiteral("ContactAddress"),
+            QStringLiteral("ContactContent"), QStringLiteral("RecordDate"),    QStringLiteral("Remark")};
+        QStringList fields;
+        for (const vm::GridColumn* column : main->dxDBGrid2->shownColumns())
+            fields << column->fieldName();
+        QCOMPARE(fields, shown);
+        for (const char* hidden : {"ContactID", "ContactManID", "CustomerType"})
+            QVERIFY(!main->dxDBGrid2->column(QString::fromLatin1(hidden))->isCustomizable());
+        for (int i = 0; i < main->PC1->count(); ++i) {
+            main->PC1->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            shoot(main->Pnl_Detail, QStringLiteral("DetailPanel_page%1").arg(i + 1));
+        }
+    }
+};
+
+QTEST_MAIN(TestDetailPanel)
+#include "TestDetailPanel.moc"
