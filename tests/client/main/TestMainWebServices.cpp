@@ -126,6 +126,8 @@ void TestMainWebServices::init() {
     DM_Main = m_dm.get();
     m_dm->ADOC_NSM->setConnectionString(m_fx->connectionString());
     m_dm->ADOC_NSM->open();
+    // As the start-up does: the detail panel reads the ContactInfo table it adds.
+    m_dm->PrepareDatabase();
     vm::Tray::setAvailableOverride(true);
     m_main = new TFm_Main(AppPath);
     LoggedIn = true;

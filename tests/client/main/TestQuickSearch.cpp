@@ -110,6 +110,8 @@ private Q_SLOTS:
         DM_Main = dm.get();
         dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
         dm->ADOC_NSM->open();
+        // As the start-up does: the detail panel reads the ContactInfo table it adds.
+        dm->PrepareDatabase();
     }
     void cleanup() {
         main.reset();
