@@ -113,6 +113,8 @@ private Q_SLOTS:
         DM_Main = dm.get();
         dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
         dm->ADOC_NSM->open();
+        // As the start-up does: the detail panel reads the ContactInfo table it adds.
+        dm->PrepareDatabase();
         t->group(1, QStringLiteral("同事"), 0, 1);
         for (const char* name : {"张三", "李四", "王五"})
             t->contact(QString::fromUtf8(name), 1);
