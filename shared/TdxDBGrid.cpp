@@ -70,13 +70,46 @@ TdxDBGrid::TdxDBGrid(QWidget* parent) : vm::DataGrid(parent) {
     connect(this, &vm::DataGrid::columnChooserClosed, this, [this] { m_items[ColumnSelector]->setChecked(false); });
 }
 
+QString TdxDBGrid::headerItemName(HeaderItem item) {
+    switch (item) {
+    case SortAscending:
+        return QStringLiteral("mipmSortAscending");
+    case SortDescending:
+        return QStringLiteral("mipmSortDescending");
+    case GroupByThisField:
+        return QStringLiteral("mipmGroupByThisField");
+    case RemoveThisColumn:
+        return QStringLiteral("mipmRemoveThisColumn");
+    case ColumnSelector:
+        return QStringLiteral("mipmColumnSelector");
+    case Alignment:
+        return QStringLiteral("mipmAlignment");
+    case BestFit:
+        return QStringLiteral("mipmBestFit");
+    case BestFitAll:
+        return QStringLiteral("mipmBestFitAll");
+    case RestoreDefault:
+        return QStringLiteral("mipmRestoreDefault");
+    case GroupPanelItem:
+        return QStringLiteral("mipmGroupPanel");
+    case FixBand:
+        return QStringLiteral("mipmFixBand");
+    case Export:
+        return QStringLiteral("mipmExport");
+    case HeaderItemCount:
+        break;
+    }
+    return QString();
+}
+
 void TdxDBGrid::BuildHeaderMenu() {
+    QList<QAction*> built;
     for (const ItemSpec& spec : HeaderItems) {
         if (qstrcmp(spec.name, "mipmAlignment") == 0) {
             m_alignMenu = new QMenu(QString::fromUtf8(spec.caption), m_headerMenu);
             m_alignMenu->menuAction()->setObjectName(QString::fromLatin1(spec.name));
             m_headerMenu->addMenu(m_alignMenu);
-            m_items.append(m_alignMenu->menuAction());
+            built.append(m_alignMenu->menuAction());
             for (const ItemSpec& align : AlignItems) {
                 QAction* a = makeItem(m_alignMenu, align);
                 a->setCheckable(true);
@@ -84,7 +117,15 @@ void TdxDBGrid::BuildHeaderMenu() {
             }
             continue;
         }
-        m_items.append(makeItem(m_headerMenu, spec));
+        built.append(makeItem(m_headerMenu, spec));
+    }
+    // By name: an item or a separator added anywhere in the list moves nothing.
+    for (int item = 0; item < HeaderItemCount; ++item) {
+        const QString name = headerItemName(HeaderItem(item));
+        for (QAction* a : built) {
+            if (a->objectName() == name)
+                m_items.insert(item, a);
+        }
     }
     for (int i : {SortAscending, SortDescending, ColumnSelector})
         m_items[i]->setCheckable(true);

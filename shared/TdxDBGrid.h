@@ -2,6 +2,7 @@
 
 #include "platform/grid/DataGrid.h"
 
+#include <QHash>
 #include <QMenu>
 #include <QPointer>
 
@@ -14,22 +15,23 @@ class TdxDBGrid : public vm::DataGrid {
     Q_PROPERTY(bool DisCount READ DisCount WRITE setDisCount)
     Q_PROPERTY(bool ShowRecorderSum READ ShowRecorderSum WRITE setShowRecorderSum)
 public:
-    // Positions of the header menu's items (separators count).
+    // The header menu's items, each found by its object name (not by where it stands in the menu).
     enum HeaderItem {
-        SortAscending = 0,
-        SortDescending = 1,
-        GroupByThisField = 3,
-        RemoveThisColumn = 4,
-        ColumnSelector = 5,
-        Alignment = 7,
-        BestFit = 8,
-        BestFitAll = 10,
-        RestoreDefault = 12,
-        GroupPanelItem = 14,
-        FixBand = 15,
-        Export = 17,
-        HeaderItemCount = 18
+        SortAscending,
+        SortDescending,
+        GroupByThisField,
+        RemoveThisColumn,
+        ColumnSelector,
+        Alignment,
+        BestFit,
+        BestFitAll,
+        RestoreDefault,
+        GroupPanelItem,
+        FixBand,
+        Export,
+        HeaderItemCount
     };
+    static QString headerItemName(HeaderItem item);
 
     static const QString FrozenBandCaption;
     static const QString ColumnSelectorCaption;
@@ -77,7 +79,7 @@ private:
 
     QMenu* m_headerMenu;
     QMenu* m_alignMenu = nullptr;
-    QList<QAction*> m_items;
+    QHash<int, QAction*> m_items;
     QList<QAction*> m_alignItems;
     QPointer<QMenu> m_userPopupMenu;
     bool m_notShowSysMenu = false;

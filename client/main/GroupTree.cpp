@@ -65,6 +65,21 @@ int NodeGroupID(const QTreeWidgetItem* node) {
     return node ? node->data(0, GroupIDRole).toInt() : 0;
 }
 
+QTreeWidgetItem* NodeAfterRemoval(QTreeWidgetItem* node) {
+    if (!node)
+        return nullptr;
+    QTreeWidgetItem* parent = node->parent();
+    QTreeWidget* tree = node->treeWidget();
+    const int index = parent ? parent->indexOfChild(node) : tree ? tree->indexOfTopLevelItem(node) : -1;
+    const int count = parent ? parent->childCount() : tree ? tree->topLevelItemCount() : 0;
+    const auto sibling = [&](int i) { return parent ? parent->child(i) : tree->topLevelItem(i); };
+    if (index >= 0 && index + 1 < count)
+        return sibling(index + 1);
+    if (index > 0)
+        return sibling(index - 1);
+    return parent;
+}
+
 QTreeWidgetItem* FindGroupNode(QTreeWidget* tree, int groupId) {
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         if (NodeGroupID(*it) == groupId) {

@@ -25,6 +25,9 @@ QTreeWidgetItem* FindGroupNode(QTreeWidget* tree, int groupId);
 // True when node lies somewhere below ancestor (not when they are the same node).
 bool IsNodeBelow(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor);
 
+// The node that becomes current when this one is removed: the next sibling, else the previous one, else the parent.
+QTreeWidgetItem* NodeAfterRemoval(QTreeWidgetItem* node);
+
 // A new node as the last child of parent, or the last root when parent is null.
 QTreeWidgetItem* AddGroupNode(QTreeWidget* tree, QTreeWidgetItem* parent, int groupId, const QString& name,
                               const QIcon& icon = QIcon());

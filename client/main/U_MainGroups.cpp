@@ -193,7 +193,9 @@ void TFm_Main::N_DeleteClick() {
         DeleteGroup(GroupConnection(), NodeGroupID(selected));
         ADOQ_Group->close();
         ADOQ_Group->open();
-        // The tree selects another node, whose list loads.
+        // Another node becomes current, and its list loads, before this one goes: leaving a group and loading
+        // the next never run inside the node's destructor.
+        TVGroup->setCurrentItem(NodeAfterRemoval(selected));
         delete selected;
         // With the last group gone nothing loads: read the list again so the deleted contacts leave it.
         if (!TVGroup->currentItem() && ADOQ_Contact->isActive()) {

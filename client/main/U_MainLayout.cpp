@@ -135,11 +135,18 @@ void TFm_Main::CreateComponents() {
     ConnectQuickSearch();
 }
 
+// Members are found by the object names of what the definitions build, so an entry added anywhere moves nothing.
 void TFm_Main::CreatePopupMenus() {
-    QMenu** menus[] = {&PM_Edit, &PM_Tree, &PM_Import, &PM_Export, &PM_Print, &PM_Search, &PM_Tray};
-    int i = 0;
-    for (const MenuDef& def : MainCommands::popupMenus())
-        *menus[i++] = m_commands.buildMenu(def, this);
+    const QHash<QString, QMenu**> members = {
+        {QStringLiteral("PM_Edit"), &PM_Edit},     {QStringLiteral("PM_Tree"), &PM_Tree},
+        {QStringLiteral("PM_Import"), &PM_Import}, {QStringLiteral("PM_Export"), &PM_Export},
+        {QStringLiteral("PM_Print"), &PM_Print},   {QStringLiteral("PM_Search"), &PM_Search},
+        {QStringLiteral("PM_Tray"), &PM_Tray}};
+    for (const MenuDef& def : MainCommands::popupMenus()) {
+        QMenu* menu = m_commands.buildMenu(def, this);
+        if (QMenu** member = members.value(menu->objectName()))
+            *member = menu;
+    }
 }
 
 void TFm_Main::CreateMainMenu() {
@@ -161,10 +168,19 @@ void TFm_Main::CreateToolBar() {
     ToolBar1->setMovable(false);
     row(CoolBar1)->addWidget(ToolBar1);
 
-    QToolButton** buttons[] = {&TB_AddGroup1, &TB_AddGroup2, &TB_DeleteGroup, &TB_Add,    &TB_Delete,
-                               &TB_Edit,      &TB_Import,    &TB_Export,      &TB_Search, &TB_All,
-                               &TB_Print,     &ToolButton1,  &TB_Exit};
-    int i = 0;
+    const QHash<QString, QToolButton**> members = {{QStringLiteral("TB_AddGroup1"), &TB_AddGroup1},
+                                                   {QStringLiteral("TB_AddGroup2"), &TB_AddGroup2},
+                                                   {QStringLiteral("TB_DeleteGroup"), &TB_DeleteGroup},
+                                                   {QStringLiteral("TB_Add"), &TB_Add},
+                                                   {QStringLiteral("TB_Delete"), &TB_Delete},
+                                                   {QStringLiteral("TB_Edit"), &TB_Edit},
+                                                   {QStringLiteral("TB_Import"), &TB_Import},
+                                                   {QStringLiteral("TB_Export"), &TB_Export},
+                                                   {QStringLiteral("TB_Search"), &TB_Search},
+                                                   {QStringLiteral("TB_All"), &TB_All},
+                                                   {QStringLiteral("TB_Print"), &TB_Print},
+                                                   {QStringLiteral("ToolButton1"), &ToolButton1},
+                                                   {QStringLiteral("TB_Exit"), &TB_Exit}};
     for (const CommandDef& def : MainCommands::toolBar()) {
         if (def.isSeparator()) {
             ToolBar1->addSeparator();
@@ -173,7 +189,8 @@ void TFm_Main::CreateToolBar() {
         QToolButton* button = m_commands.addToolButton(ToolBar1, def);
         button->defaultAction()->setIcon(toolBarGlyph(button->objectName()));
         button->setFixedSize(67, 35);
-        *buttons[i++] = button;
+        if (QToolButton** member = members.value(button->objectName()))
+            *member = button;
     }
     // "万年历(&C)" keeps its caption but not its accelerator: Alt+C belongs to the menu "联系人(&C)", and Qt acts on
     // neither of two equal shortcuts. The button takes it again whenever its action changes.

@@ -104,21 +104,24 @@ private Q_SLOTS:
                                    "对齐方式", "最佳列宽(&F)", "-", "最佳列宽(所有列)", "-",      "显示数据数量", "-",
                                    "分组面板", "冻结字段",     "-", "输出(&E)..."};
         const QList<QAction*> actions = grid.HeaderMenu()->actions();
-        QCOMPARE(actions.size(), int(TdxDBGrid::HeaderItemCount));
+        QCOMPARE(actions.size(), names.size());
         for (int i = 0; i < actions.size(); ++i) {
             QCOMPARE(actions[i]->objectName(), names[i]);
             QCOMPARE(actions[i]->text(), captions[i]);
             QCOMPARE(actions[i]->isSeparator(), captions[i] == QLatin1String("-"));
         }
-        QMenu* align = actions[TdxDBGrid::Alignment]->menu();
+        QMenu* align = grid.headerItem(TdxDBGrid::Alignment)->menu();
         QVERIFY(align);
         QStringList alignItems;
         for (QAction* a : align->actions())
             alignItems << a->objectName() + QLatin1Char('=') + a->text();
         QCOMPARE(alignItems,
                  (QStringList{"mipmAlignLeft=左对齐(&L)", "mipmAlignRight=右对齐(&R)", "mipmAlignCenter=居中(&C)"}));
-        QCOMPARE(actions[TdxDBGrid::SortAscending]->icon().pixmap(17, 17).size(), QSize(17, 17));
-        QVERIFY(!actions[TdxDBGrid::GroupPanelItem]->icon().isNull());
+        QCOMPARE(grid.headerItem(TdxDBGrid::SortAscending)->icon().pixmap(17, 17).size(), QSize(17, 17));
+        QVERIFY(!grid.headerItem(TdxDBGrid::GroupPanelItem)->icon().isNull());
+        // Every item is found by its name.
+        for (int item = 0; item < TdxDBGrid::HeaderItemCount; ++item)
+            QCOMPARE(grid.headerItem(item)->objectName(), TdxDBGrid::headerItemName(TdxDBGrid::HeaderItem(item)));
     }
 
     void rightClick_data() {

@@ -381,6 +381,46 @@ private Q_SLOTS:
                      .arg(NodeGroupID(tree()->currentItem())));
     }
 
+    void deleteMovesTheSelectionFirst_data() {
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<int>("next"); // the group current afterwards, 0 for none
+        QTest::newRow("next sibling") << 3 << 4;
+        QTest::newRow("previous sibling") << 4 << 3;
+        QTest::newRow("parent") << 2 << 1;
+    }
+    // The selection moves, and the next group loads, before the node is deleted: never from inside the node's
+    // destructor, while the tree is removing the node.
+    void deleteMovesTheSelectionFirst() {
+        QFETCH(int, deleted);
+        QFETCH(int, next);
+        t->group(1, "A", 0, 1);
+        t->group(2, "A1", 1, 2);
+        t->group(3, "B", 0, 3);
+        t->group(4, "C", 0, 4);
+        t->contact(QStringLiteral("a"), 1);
+        t->contact(QStringLiteral("b"), 3);
+        t->contact(QStringLiteral("c"), 4);
+        showMain();
+        tree()->expandAll();
+        select(deleted);
+        bool removing = false;
+        bool movedWhileRemoving = false;
+        int moves = 0;
+        QAbstractItemModel* model = tree()->model();
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [&] { removing = true; });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [&] { removing = false; });
+        connect(tree(), &QTreeWidget::currentItemChanged, this, [&] {
+            ++moves;
+            movedWhileRemoving = movedWhileRemoving || removing;
+        });
+        vm::Dialogs::pushAnswer(QMessageBox::Yes);
+        main->N_DeleteClick();
+        QCOMPARE(moves, 1);
+        QVERIFY(!movedWhileRemoving);
+        QCOMPARE(NodeGroupID(tree()->currentItem()), next);
+        QCOMPARE(listed(), QStringList({"", "a", "", "b", "c"}).value(next));
+    }
+
     // Deleting the only group leaves no node to load: its contacts, deleted with it, leave the list too.
     void deletingTheLastGroupEmptiesTheList() {
         t->group(1, "A", 0, 1);

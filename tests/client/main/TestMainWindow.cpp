@@ -76,6 +76,7 @@ private slots:
     void userRights_data();
     void userRights();
     void pendingCommandsStayDisabled();
+    void membersHoldTheirNamedParts();
     void minimiseToTray_data();
     void minimiseToTray();
     void trayMenuMinimisesAWindowThatIsNotMinimised();
@@ -161,6 +162,34 @@ void TestMainWindow::userRights() {
     QCOMPARE(m_main->dxDBGrid1->UserPopupMenu(), mayEdit ? m_main->PM_Edit : nullptr);
     QCOMPARE(m_main->TVGroup->contextMenuPolicy(), mayEdit ? Qt::CustomContextMenu : Qt::PreventContextMenu);
     QCOMPARE(m_main->TVGroup->viewport()->acceptDrops(), mayEdit);
+}
+
+// Each menu and tool button member holds the part of its own name, whatever stands around it in the definitions.
+void TestMainWindow::membersHoldTheirNamedParts() {
+    const QList<std::pair<const char*, QObject*>> parts = {{"PM_Edit", m_main->PM_Edit},
+                                                           {"PM_Tree", m_main->PM_Tree},
+                                                           {"PM_Import", m_main->PM_Import},
+                                                           {"PM_Export", m_main->PM_Export},
+                                                           {"PM_Print", m_main->PM_Print},
+                                                           {"PM_Search", m_main->PM_Search},
+                                                           {"PM_Tray", m_main->PM_Tray},
+                                                           {"TB_AddGroup1", m_main->TB_AddGroup1},
+                                                           {"TB_AddGroup2", m_main->TB_AddGroup2},
+                                                           {"TB_DeleteGroup", m_main->TB_DeleteGroup},
+                                                           {"TB_Add", m_main->TB_Add},
+                                                           {"TB_Delete", m_main->TB_Delete},
+                                                           {"TB_Edit", m_main->TB_Edit},
+                                                           {"TB_Import", m_main->TB_Import},
+                                                           {"TB_Export", m_main->TB_Export},
+                                                           {"TB_Search", m_main->TB_Search},
+                                                           {"TB_All", m_main->TB_All},
+                                                           {"TB_Print", m_main->TB_Print},
+                                                           {"ToolButton1", m_main->ToolButton1},
+                                                           {"TB_Exit", m_main->TB_Exit}};
+    for (const auto& [name, part] : parts) {
+        QVERIFY2(part, name);
+        QCOMPARE(part->objectName(), QString::fromLatin1(name));
+    }
 }
 
 void TestMainWindow::pendingCommandsStayDisabled() {
