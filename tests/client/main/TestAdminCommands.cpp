@@ -41,6 +41,20 @@ template <typename T> std::unique_ptr<QTimer, void (*)(QTimer*)> whenShown(std::
     return {poll, [](QTimer* timer) { timer->deleteLater(); }};
 }
 
+// Notes whether the password window is put into the maximised state (the platform may answer later that a
+// fixed-size window stays normal).
+class MaximiseProbe : public QObject {
+public:
+    bool maximised = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange) {
+            if (auto* w = qobject_cast<TFm_EditPass*>(watched))
+                maximised = maximised || (w->windowState() & Qt::WindowMaximized);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class TestAdminCommands : public QObject {
@@ -172,13 +186,12 @@ private Q_SLOTS:
     }
 
     void passwordAndUserWindows() {
-        bool maximised = false;
-        const auto password = whenShown<TFm_EditPass>([&maximised](TFm_EditPass* w) {
-            maximised = w->windowState() & Qt::WindowMaximized;
-            w->Btn_Cancel->click();
-        });
+        MaximiseProbe probe;
+        qApp->installEventFilter(&probe);
+        const auto password = whenShown<TFm_EditPass>([](TFm_EditPass* w) { w->Btn_Cancel->click(); });
         main->Commands().action(QStringLiteral("M_EditPass"))->trigger();
-        QVERIFY(maximised);
+        qApp->removeEventFilter(&probe);
+        QVERIFY(probe.maximised);
         int users = -1;
         const auto list = whenShown<TFm_User>([&users](TFm_User* w) {
             users = w->ADOQ_User->recordCount();
