@@ -12,6 +12,8 @@
 #include "shared/TdxDBGrid.h"
 #include "tests/support/Screenshot.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QSplitter>
 #include <QTabWidget>
@@ -110,6 +112,9 @@ private Q_SLOTS:
         addRecord(2, "丙");
         addPhoto(1, picturebytes::encoded(40, 30, Qt::red, "JPEG"), 2);
         showMain();
+        // The contact current when the window first shows is loaded at once.
+        QVERIFY(main->ADOQ_Contact->isActive() && !main->ADOQ_Contact->isEmpty());
+        QCOMPARE(recordsSql(), recordsOf(main->ADOQ_Contact->fieldByName(QStringLiteral("ContactManID"))->asInteger()));
         select(1);
         goTo(1);
         QCOMPARE(recordsSql(), recordsOf(1));
@@ -199,6 +204,22 @@ private Q_SLOTS:
         main->Splitter2->setSizes({sizes[0] - 40, sizes[1] + 40});
         QCoreApplication::processEvents();
         QCOMPARE(main->Pnl_Pic->height(), 299);
+    }
+
+    // Hovering the title: bold, underlined, hand cursor; leaving restores the plain label.
+    void titleHover() {
+        showMain();
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QApplication::sendEvent(main->LblAccountTotal, &enter);
+        QVERIFY(main->LblAccountTotal->font().bold());
+        QVERIFY(main->LblAccountTotal->font().underline());
+        QCOMPARE(main->LblAccountTotal->cursor().shape(), Qt::PointingHandCursor);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(main->LblAccountTotal, &leave);
+        QVERIFY(!main->LblAccountTotal->font().bold());
+        QVERIFY(!main->LblAccountTotal->font().underline());
+        QCOMPARE(main->LblAccountTotal->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(main->FDetailState, 1);
     }
 
     // A stored state of 2 starts closed; any other value leaves the designed height and both arrows and loads
