@@ -278,6 +278,7 @@ public Q_SLOTS:
     void N21Click();
     void N35Click();
     void N12Click();
+    void N_ReportDesignClick();
 
 public:
     // Group tree.

@@ -4,6 +4,7 @@
 #include "client/main/CommandErrors.h"
 #include "client/main/ControlsDisabled.h"
 #include "client/reports/ContactReports.h"
+#include "client/reports/U_ReportDesign.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/MemData.h"
 #include "platform/report/Report.h"
@@ -73,6 +74,19 @@ void TFm_Main::N12Click() {
             ADOQ_Export->open();
         }
         PrintOnSource(this, *ppReport1, ppDBPipeline1, DSPrint2, DS_Contact);
+    });
+}
+
+void TFm_Main::N_ReportDesignClick() {
+    RunReportingErrors([this] {
+        ReportDesignSources sources;
+        sources.connection = DM_Main->ADOC_NSM;
+        sources.listReport = ppReport1;
+        sources.cardReport = ppReport2;
+        sources.listPipeline = ppDBPipeline1;
+        sources.cardPipeline = ppDBPipeline2;
+        sources.fillAddressCards = [this] { FillAddressCards(); };
+        ShowReportDesign(this, sources);
     });
 }
 

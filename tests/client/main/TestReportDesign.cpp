@@ -1,0 +1,461 @@
+#include "GroupTestDb.h"
+#include "client/core/U_Common.h"
+#include "client/core/U_DM.h"
+#include "client/main/U_Main.h"
+#include "client/reports/ContactReports.h"
+#include "client/reports/U_ReportDesign.h"
+#include "client/reports/U_ReportDetail.h"
+#include "platform/data/Dataset.h"
+#include "platform/data/MemData.h"
+#include "platform/data/widgets/DBEdit.h"
+#include "platform/data/widgets/DBMemo.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridView.h"
+#include "platform/report/Components.h"
+#include "platform/report/Report.h"
+#include "platform/report/Template.h"
+#include "platform/report/designer/DesignCanvas.h"
+#include "platform/report/designer/Designer.h"
+#include "platform/report/designer/DesignerWindow.h"
+#include "platform/settings/IniFile.h"
+#include "platform/ui/Dialogs.h"
+#include "shared/TdxDBGrid.h"
+#include "tests/support/FixedClock.h"
+#include "tests/support/Screenshot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+
+using namespace client;
+using namespace vm::report;
+
+namespace {
+
+QString pdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Runs the step once on the first modal window of the kind that shows up while the test waits.
+template <typename Window> class OnModal : public QObject {
+public:
+    explicit OnModal(std::function<void(Window*)> step) : m_step(std::move(step)) {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto* w = qobject_cast<Window*>(QApplication::activeModalWidget())) {
+                m_timer.stop();
+                ++seen;
+                m_step(w);
+            }
+        });
+        m_timer.start(20);
+    }
+    int seen = 0;
+
+private:
+    QTimer m_timer;
+    std::function<void(Window*)> m_step;
+};
+
+} // namespace
+
+class TestReportDesign : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<GroupTestDb> t;
+    std::unique_ptr<TDM_Main> dm;
+    std::unique_ptr<QTemporaryDir> pdfDir;
+    TFm_Main* main = nullptr;
+    std::unique_ptr<TFm_ReportDesign> manager;
+    int printed = 0;
+
+    void showMain() {
+        main = new TFm_Main(AppPath);
+        main->AttachDatasets(dm->ADOC_NSM);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        main->TB_AllClick();
+    }
+    ReportDesignSources sources() const {
+        ReportDesignSources s;
+        s.connection = dm->ADOC_NSM;
+        s.listReport = main->ppReport1;
+        s.cardReport = main->ppReport2;
+        s.listPipeline = main->ppDBPipeline1;
+        s.cardPipeline = main->ppDBPipeline2;
+        s.fillAddressCards = [this] { main->FillAddressCards(); };
+        return s;
+    }
+    void openManager() {
+        manager = std::make_unique<TFm_ReportDesign>(main, sources());
+        manager->show();
+        QVERIFY(QTest::qWaitForWindowExposed(manager.get()));
+    }
+    void selectType(int index) { manager->TVGroup->setCurrentItem(manager->TVGroup->topLevelItem(index)); }
+    void selectRow(int row) { manager->ADOQ_Report->setRecNo(row + 1); }
+    void addTemplate(int type, const QString& name, const QByteArray& content, int isDefault) {
+        t->exec("Insert into ReportList (ReportTypeID, ReportName, IsDefault, ReportContent, AddDate) values "
+                "(?, ?, ?, ?, '2026-01-01 00:00:00')",
+                {type, name, isDefault, content});
+    }
+    QString dump(const char* sql) const { return t->fixture().dump(QString::fromUtf8(sql)); }
+    QStringList shownTexts() const {
+        QStringList texts;
+        for (const vm::Dialogs::Shown& box : vm::Dialogs::shown())
+            texts << box.text;
+        return texts;
+    }
+    QByteArray listTemplate(const QString& title) const {
+        Report report;
+        BuildContactListLayout(report);
+        static_cast<Label*>(report.band(BandKind::Header)->findComponent(QStringLiteral("ppLabel1")))
+            ->setCaption(title);
+        return ReportTemplate::save(report);
+    }
+    // The first template's blob; the query is finished so the database is not kept locked.
+    QByteArray storedContent() const {
+        QSqlQuery q(QStringLiteral("select ReportContent from ReportList order by ReportID"), t->db());
+        const QByteArray bytes = q.next() ? q.value(0).toByteArray() : QByteArray();
+        q.finish();
+        return bytes;
+    }
+    QString lastPdf() {
+        const QString path = pdfDir->filePath(QStringLiteral("preview-%1.pdf").arg(printed + 1));
+        if (!QFileInfo::exists(path))
+            return {};
+        ++printed;
+        return pdfText(path);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed (scripts/setup installs poppler-utils)");
+    }
+    void init() {
+        pdfDir = std::make_unique<QTemporaryDir>();
+        qputenv("VM_REPORT_PDF", pdfDir->path().toUtf8());
+        printed = 0;
+        t = std::make_unique<GroupTestDb>();
+        AppPath = t->fixture().appPath();
+        IniPath = AppPath + QStringLiteral("VmAddress.ini");
+        CfgPath = AppPath + QStringLiteral("Cfg/");
+        QDir().mkpath(CfgPath);
+        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("MaxStart"), QStringLiteral("0"));
+        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("TrayOn"), QStringLiteral("0"));
+        CurEditRight = 1;
+        LoggedIn = true;
+        vm::Dialogs::setScripted(true);
+        vm::Dialogs::clearShown();
+        dm = std::make_unique<TDM_Main>();
+        DM_Main = dm.get();
+        dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
+        dm->ADOC_NSM->open();
+        dm->PrepareDatabase();
+        t->group(1, QStringLiteral("A"), 0, 1);
+        for (const char* name : {"甲一", "乙二", "丙三"})
+            t->exec("Insert into ContactManInfo (Name, MobilePhone, GroupID) values (?, '13900000000', 1)",
+                    {QString::fromUtf8(name)});
+    }
+    void cleanup() {
+        manager.reset();
+        delete main;
+        main = nullptr;
+        DM_Main = nullptr;
+        dm.reset();
+        t.reset();
+        vm::Dialogs::setScripted(false);
+        qunsetenv("VM_REPORT_PDF");
+        pdfDir.reset();
+    }
+
+    void openedFromTheToolsMenu() {
+        showMain();
+        for (int right : {0, 1}) {
+            CurEditRight = right;
+            main->ApplyUserRights();
+            QCOMPARE(main->Commands().action(QStringLiteral("N_ReportDesign"))->isEnabled(), right == 1);
+        }
+        bool current = false;
+        QStringList types, buttons, popup, columns;
+        QStringList menus, fileItems;
+        OnModal<TFm_ReportDesign> watch([&](TFm_ReportDesign* w) {
+            current = Fm_ReportDesign == w;
+            for (int i = 0; i < w->TVGroup->topLevelItemCount(); ++i)
+                types << w->TVGroup->topLevelItem(i)->text(0);
+            for (QToolButton* b : w->ToolBar1->findChildren<QToolButton*>()) {
+                if (!b->objectName().startsWith(QLatin1String("qt_")))
+                    buttons << b->text();
+            }
+            for (QAction* a : w->PM_Edit->actions())
+                popup << a->text();
+            for (vm::GridColumn* c : w->dxDBGrid1->columns()) {
+                if (c->isVisible())
+                    columns << c->caption();
+            }
+            for (QAction* a : w->ppDesigner1->menu()->actions()) {
+                if (a->isVisible())
+                    menus << a->text();
+                if (a->text() == QStringLiteral("文件(&F)")) {
+                    for (QAction* item : a->menu()->actions()) {
+                        if (item->isVisible() && !item->isSeparator())
+                            fileItems << item->text();
+                    }
+                }
+            }
+            shoot(w, QStringLiteral("report-design"));
+            w->TB_Exit->click();
+        });
+        main->Commands().action(QStringLiteral("N_ReportDesign"))->trigger();
+        QCOMPARE(watch.seen, 1);
+        QVERIFY(current);
+        QVERIFY(!Fm_ReportDesign);
+        QCOMPARE(types, (QStringList{QStringLiteral("通讯录列表报表"), QStringLiteral("通讯录地址卡报表")}));
+        QCOMPARE(buttons,
+                 (QStringList{QStringLiteral("添加(&A)"), QStringLiteral("删除(&D)"), QStringLiteral("编辑报表(&M)"),
+                              QStringLiteral("修改备注(&E) "), QStringLiteral("设为默认"), QStringLiteral("打印(&P)"),
+                              QStringLiteral("关闭(&C)")}));
+        QCOMPARE(popup, (QStringList{QStringLiteral("添加"), QStringLiteral("删除"), QString(),
+                                     QStringLiteral("编辑报表"), QStringLiteral("修改备注"), QString(),
+                                     QStringLiteral("设为默认"), QString(), QStringLiteral("打印")}));
+        QCOMPARE(columns, (QStringList{QStringLiteral("报表名称"), QStringLiteral("填加日期"),
+                                       QStringLiteral("是否默认"), QStringLiteral("备注")}));
+        QCOMPARE(menus,
+                 (QStringList{QStringLiteral("文件(&F)"), QStringLiteral("编辑(&E)"), QStringLiteral("报表(&R)")}));
+        QCOMPARE(fileItems, (QStringList{QStringLiteral("页面设置(&U)..."), QStringLiteral("打印预览(&V)"),
+                                         QStringLiteral("打印(&P)..."), QStringLiteral("关闭(&C)")}));
+    }
+
+    // Added and closed without a change: the main window's built-in layout of the type, then named.
+    void addStoresTheSeedAndNames_data() {
+        QTest::addColumn<int>("typeIndex");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("list") << 0 << QStringLiteral("通讯录列表报表设计");
+        QTest::newRow("cards") << 1 << QStringLiteral("通讯录地址卡报表设计");
+    }
+    void addStoresTheSeedAndNames() {
+        QFETCH(int, typeIndex);
+        QFETCH(QString, caption);
+        vm::test::FixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
+        showMain();
+        openManager();
+        selectType(typeIndex);
+        QString shownCaption;
+        bool tabs = true;
+        QString pipeline;
+        OnModal<DesignerWindow> designer([&](DesignerWindow* w) {
+            shownCaption = w->windowTitle();
+            tabs = w->Tabs->tabBar()->isVisible();
+            pipeline = w->report()->dataPipeline()->name();
+            if (typeIndex == 1)
+                shoot(w, QStringLiteral("designer-cards"));
+            w->close();
+        });
+        manager->TB_Add->click();
+        QCOMPARE(designer.seen, 1);
+        QCOMPARE(shownCaption, caption);
+        QVERIFY(!tabs);
+        QCOMPARE(pipeline, typeIndex == 0 ? QStringLiteral("ppDBPipeline1") : QStringLiteral("ppDBPipeline2"));
+        const QByteArray seed = ReportTemplate::save(typeIndex == 0 ? *main->ppReport1 : *main->ppReport2);
+        QCOMPARE(dump("select ReportTypeID, ReportName, IsDefault, AddDate, ReportFilePath from ReportList"),
+                 QStringLiteral("%1:<null>:<null>:2026-12-12 09:30:00:<null>").arg(typeIndex + 1));
+        QCOMPARE(storedContent(), seed);
+        if (typeIndex == 1)
+            QCOMPARE(main->dxM_PrintAddress->recordCount(), 3);
+
+        // The name dialog: OK posts what was typed; cancel and the title bar drop it.
+        OnModal<TFm_ReportDetail> detail([&](TFm_ReportDetail* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("报表详细"));
+            d->DBEdit1->setFocus();
+            QTest::keyClicks(d->DBEdit1, QStringLiteral("my"));
+            d->DBMemo1->setFocus();
+            QTest::keyClicks(d->DBMemo1, QStringLiteral("note"));
+            shoot(d, QStringLiteral("report-detail"));
+            d->BitBtn1->click();
+        });
+        manager->TB_Edit->click();
+        QCOMPARE(detail.seen, 1);
+        QCOMPARE(dump("select ReportName, Remark from ReportList"), QStringLiteral("my:note"));
+        for (const char* how : {"cancel", "title bar"}) {
+            OnModal<TFm_ReportDetail> dropped([&](TFm_ReportDetail* d) {
+                d->DBEdit1->setFocus();
+                QTest::keyClicks(d->DBEdit1, QStringLiteral("xx"));
+                if (QByteArray(how) == "cancel")
+                    d->BitBtn2->click();
+                else
+                    d->close();
+            });
+            manager->dxDBGrid1DblClick();
+            QCOMPARE(dropped.seen, 1);
+            QCOMPARE(dump("select ReportName, Remark from ReportList"), QStringLiteral("my:note"));
+            QCOMPARE(manager->ADOQ_Report->state(), vm::Dataset::State::Browse);
+        }
+    }
+
+    void emptyTypeTableAndEmptyList() {
+        t->exec("Delete from ReportType");
+        showMain();
+        openManager();
+        QCOMPARE(manager->TVGroup->topLevelItemCount(), 0);
+        OnModal<DesignerWindow> designer([](DesignerWindow* w) { w->close(); });
+        manager->TB_Add->click();
+        QTest::qWait(100);
+        QCOMPARE(designer.seen, 0);
+        QCOMPARE(dump("select count(*) from ReportList"), QStringLiteral("0"));
+        manager.reset();
+        t->exec("Insert into ReportType (ReportTypeID, ReportTypeName) values (1, '通讯录列表报表')");
+        openManager();
+        for (QToolButton* b : {manager->ToolButton1, manager->ToolButton3, manager->TB_Print, manager->TB_Delete})
+            b->click();
+        QTest::qWait(100);
+        QCOMPARE(designer.seen, 0);
+        QVERIFY(vm::Dialogs::shown().isEmpty());
+        QCOMPARE(lastPdf(), QString());
+    }
+
+    void setDefaultTouchesOneTypeOnly() {
+        addTemplate(1, QStringLiteral("一"), listTemplate(QStringLiteral("一")), 1);
+        addTemplate(1, QStringLiteral("二"), listTemplate(QStringLiteral("二")), 0);
+        addTemplate(2, QStringLiteral("卡"), listTemplate(QStringLiteral("卡")), 1);
+        addTemplate(1, QStringLiteral("三"), listTemplate(QStringLiteral("三")), 0);
+        showMain();
+        openManager();
+        selectRow(2);
+        manager->ToolButton3->click();
+        QCOMPARE(dump("select ReportID, IsDefault from ReportList order by ReportID"),
+                 QStringLiteral("1:0|2:0|3:1|4:1"));
+        QCOMPARE(manager->ADOQ_Report->fieldByName(QStringLiteral("ReportID"))->value().toInt(), 4);
+        // The main window now prints it.
+        main->Commands().action(QStringLiteral("TB_Print"))->trigger();
+        QVERIFY(lastPdf().contains(QStringLiteral("三")));
+    }
+
+    void deleteAsksFirst() {
+        addTemplate(1, QStringLiteral("一"), listTemplate(QStringLiteral("一")), 0);
+        addTemplate(1, QStringLiteral("二"), listTemplate(QStringLiteral("二")), 0);
+        showMain();
+        openManager();
+        selectRow(1);
+        vm::Dialogs::pushAnswer(QMessageBox::No);
+        manager->TB_Delete->click();
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("您确认删除当前记录吗?")});
+        QCOMPARE(dump("select ReportName from ReportList order by ReportID"), QStringLiteral("一|二"));
+        vm::Dialogs::pushAnswer(QMessageBox::Yes);
+        manager->TB_Delete->click();
+        QCOMPARE(dump("select ReportName from ReportList order by ReportID"), QStringLiteral("一"));
+    }
+
+    // A stream the engine refuses: the box, no designer, nothing written, the row left alone.
+    void refusedTemplates_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("legacy") << QByteArray("TPF0\x0bTppReport", 14);
+        QByteArray damaged = listTemplate(QStringLiteral("x"));
+        damaged.chop(damaged.size() / 3);
+        QTest::newRow("damaged") << damaged;
+    }
+    void refusedTemplates() {
+        QFETCH(QByteArray, content);
+        addTemplate(1, QStringLiteral("旧"), content, 0);
+        showMain();
+        openManager();
+        OnModal<DesignerWindow> designer([](DesignerWindow* w) { w->close(); });
+        manager->ToolButton1->click();
+        QTest::qWait(100);
+        QCOMPARE(designer.seen, 0);
+        QCOMPARE(shownTexts().size(), 1);
+        QVERIFY(shownTexts().constFirst().startsWith(QStringLiteral("无法读取报表模板")));
+        QCOMPARE(manager->ADOQ_Report->state(), vm::Dataset::State::Browse);
+        QCOMPARE(storedContent(), content);
+        manager->TB_Print->click();
+        QCOMPARE(shownTexts().size(), 2);
+        QCOMPARE(lastPdf(), QString());
+    }
+
+    void printsTheSelectedTemplate() {
+        addTemplate(1, QStringLiteral("列表"), listTemplate(QStringLiteral("我的列表")), 0);
+        Report cards;
+        BuildAddressCardLayout(cards);
+        addTemplate(2, QStringLiteral("卡片"), ReportTemplate::save(cards), 0);
+        showMain();
+        openManager();
+        manager->TB_Print->click();
+        const QString list = lastPdf();
+        QVERIFY(list.contains(QStringLiteral("我的列表")));
+        QVERIFY(list.contains(QStringLiteral("丙三")));
+        selectType(1);
+        manager->TB_Print->click();
+        const QString text = lastPdf();
+        QVERIFY(text.contains(QStringLiteral("联系人")));
+        for (const char* name : {"甲一", "乙二", "丙三"})
+            QVERIFY2(text.contains(QString::fromUtf8(name)), name);
+    }
+
+    // A new user's way: add, move the title with the mouse, retype it, add a label, close; make it the
+    // default and print it from the main window.
+    void designedTemplatePrintsAsDefault() {
+        showMain();
+        openManager();
+        OnModal<DesignerWindow> designer([&](DesignerWindow* w) {
+            w->resize(1100, 700);
+            DesignCanvas* c = w->Canvas;
+            Component* title = w->report()->band(BandKind::Header)->findComponent(QStringLiteral("ppLabel1"));
+            const QRect r = c->componentRect(title);
+            w->CanvasScroll->ensureVisible(r.center().x(), r.center().y());
+            QTest::mouseClick(c, Qt::LeftButton, {}, r.center());
+            QTest::mousePress(c, Qt::LeftButton, {}, r.center());
+            QTest::mouseMove(c, r.center() + QPoint(-76, 0));
+            QTest::mouseRelease(c, Qt::LeftButton, {}, r.center() + QPoint(-76, 0));
+            w->PropText->setPlainText(QStringLiteral("我设计的通讯录"));
+            w->findChild<QAction*>(QStringLiteral("ToolLabel"))->trigger();
+            const QRect footer = c->bandRect(BandKind::Footer);
+            QTest::mouseClick(c, Qt::LeftButton, {}, footer.topLeft() + QPoint(20, 4));
+            w->PropText->setPlainText(QStringLiteral("内部资料"));
+            shoot(w, QStringLiteral("designer-designed"));
+            w->close();
+        });
+        manager->TB_Add->click();
+        QCOMPARE(designer.seen, 1);
+        manager->ToolButton3->click();
+        QCOMPARE(dump("select ReportTypeID, IsDefault from ReportList"), QStringLiteral("1:1"));
+        manager.reset();
+        main->Commands().action(QStringLiteral("TB_Print"))->trigger();
+        const QString text = lastPdf();
+        QVERIFY2(text.contains(QStringLiteral("我设计的通讯录")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("内部资料")));
+        QVERIFY(text.contains(QStringLiteral("甲一")));
+        // Edited again: the stored template comes back into the designer.
+        openManager();
+        QString caption;
+        OnModal<DesignerWindow> again([&](DesignerWindow* w) {
+            caption =
+                static_cast<Label*>(w->report()->band(BandKind::Header)->findComponent(QStringLiteral("ppLabel1")))
+                    ->caption();
+            w->close();
+        });
+        manager->ToolButton1->click();
+        QCOMPARE(caption, QStringLiteral("我设计的通讯录"));
+    }
+};
+
+QTEST_MAIN(TestReportDesign)
+#include "TestReportDesign.moc"
