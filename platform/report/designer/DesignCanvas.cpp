@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -413,12 +414,30 @@ void DesignCanvas::paste() {
     QList<Component*> pasted;
     for (const auto& c : m_clipboard) {
         std::unique_ptr<Component> copy = cloneComponent(*c);
+        copy->setName(uniqueName(copy->kind()));
         // A little below and to the right, so the copy is seen.
         copy->setBounds(c->left() + 2000, c->top() + 2000, c->width(), c->height());
         pasted << band->add(std::move(copy));
     }
     select(pasted);
     emit edited();
+}
+
+// The kind's prefix and the first number no component of the report carries yet.
+QString DesignCanvas::uniqueName(ComponentKind kind) const {
+    static const char* const prefixes[] = {"ppLabel", "ppDBText", "ppMemo", "ppSystemVariable",
+                                           "ppLine",  "ppShape",  "ppImage"};
+    QSet<QString> taken;
+    for (BandKind k : allBands) {
+        Band* b = m_report ? m_report->band(k) : nullptr;
+        for (int i = 0; b && i < b->componentCount(); ++i)
+            taken.insert(b->component(i)->name());
+    }
+    for (int n = 1;; ++n) {
+        const QString name = QString::fromLatin1(prefixes[int(kind)]) + QString::number(n);
+        if (!taken.contains(name))
+            return name;
+    }
 }
 
 void DesignCanvas::moveSelection(int dx, int dy) {
@@ -458,6 +477,7 @@ void DesignCanvas::mousePressEvent(QMouseEvent* event) {
         const QRect area = bandRect(band->kind());
         c->setBounds(std::max(0, toUnits(pos.x() - area.left())), std::max(0, toUnits(pos.y() - area.top())),
                      c->width(), c->height());
+        c->setName(uniqueName(c->kind()));
         Component* added = band->add(std::move(c));
         setTool(DesignTool::Select);
         emit toolDone();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/Band.h"
+#include "platform/report/Components.h"
 
 #include <QList>
 #include <QPointer>
@@ -89,6 +90,7 @@ private:
     void drawBand(QPainter& p, Band* band, const QRect& area);
     void drawComponent(QPainter& p, Component* c, const QRect& r);
     void relayout();
+    QString uniqueName(ComponentKind kind) const;
     void buildPopup();
     void updatePopup();
 

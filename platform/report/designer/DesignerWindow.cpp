@@ -101,6 +101,7 @@ DesignerWindow::DesignerWindow(QWidget* parent) : QDialog(parent) {
     split->addWidget(CanvasScroll);
     split->addWidget(propScroll);
     split->setStretchFactor(0, 1);
+    split->setSizes({700, 230});
     designLayout->addWidget(split, 1);
     Tabs->addTab(design, QStringLiteral("设计"));
 
@@ -246,7 +247,10 @@ void DesignerWindow::createPalette() {
 void DesignerWindow::createProperties() {
     Properties = new QWidget;
     Properties->setObjectName(QStringLiteral("Properties"));
-    m_form = new QFormLayout(Properties);
+    auto* column = new QVBoxLayout(Properties);
+    m_form = new QFormLayout;
+    column->addLayout(m_form);
+    column->addStretch();
     m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     PropName = new QLineEdit(Properties);
     PropName->setReadOnly(true);
@@ -395,6 +399,7 @@ void DesignerWindow::updateProperties() {
         if (PropText->toPlainText() != text->caption())
             PropText->setPlainText(text->caption());
         PropFont->setCurrentFont(text->font());
+        m_shownFontFamily = PropFont->currentFont().family();
         PropFontSize->setValue(int(std::lround(text->font().pointSizeF() > 0 ? text->font().pointSizeF() : 9)));
         PropBold->setChecked(text->font().bold());
         PropItalic->setChecked(text->font().italic());
@@ -442,7 +447,10 @@ void DesignerWindow::applyProperties() {
     if (auto* text = dynamic_cast<CustomText*>(c)) {
         if (c->kind() == ComponentKind::Label || c->kind() == ComponentKind::Memo)
             text->setCaption(PropText->toPlainText());
-        QFont font = PropFont->currentFont();
+        // A family the font list does not hold (the report's "宋体") stays until another one is chosen.
+        QFont font = text->font();
+        if (PropFont->currentFont().family() != m_shownFontFamily)
+            font.setFamily(PropFont->currentFont().family());
         font.setPointSize(PropFontSize->value());
         font.setBold(PropBold->isChecked());
         font.setItalic(PropItalic->isChecked());

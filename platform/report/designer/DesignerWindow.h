@@ -114,6 +114,7 @@ private:
     bool m_tabsVisible = true;
     bool m_updating = false;
     QString m_fileName;
+    QString m_shownFontFamily;
     QActionGroup* m_tools = nullptr;
     QAction* m_bandActions[BandKindCount] = {};
     QList<QWidget*> m_textRows;

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -189,6 +190,8 @@ private slots:
         QCOMPARE(band->componentCount(), 1);
         QCOMPARE(int(band->component(0)->kind()), kind);
         QVERIFY(near(band->component(0)->left(), 10000));
+        QVERIFY(band->component(0)->name().startsWith(QStringLiteral("pp")));
+        QCOMPARE(f.window.PropName->text(), band->component(0)->name());
         QCOMPARE(f.canvas()->tool(), DesignTool::Select);
         QVERIFY(f.window.findChild<QAction*>(QStringLiteral("ToolSelect"))->isChecked());
     }
@@ -214,6 +217,7 @@ private slots:
         QVERIFY(f.name->charWrap());
         QCOMPARE(f.name->textAlignment(), TextAlignment::Centered);
         QCOMPARE(f.name->font().pointSize(), 12);
+        QCOMPARE(f.name->font().family(), QStringLiteral("宋体"));
         QVERIFY(f.name->font().bold());
         // A label's text; the panel follows a move made on the page.
         f.canvas()->select({f.title});
