@@ -288,7 +288,7 @@ QSize DesignCanvas::sizeHint() const {
     int height = PageTop;
     for (BandKind kind : shownBands())
         height += toPixels(m_report->band(kind)->height()) + BarHeight;
-    return {PageLeft + toPixels(pageWidthUnits()) + 20, height + 20};
+    return {PageLeft + toPixels(pageWidthUnits()) + 20, std::max(height + 20, PageTop + 40)};
 }
 
 QRect DesignCanvas::bandRect(BandKind kind) const {
@@ -693,6 +693,11 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
     if (!m_report)
         return;
     drawRulers(p);
+    if (shownBands().isEmpty()) {
+        p.setPen(Qt::white);
+        p.drawText(rect().adjusted(PageLeft, PageTop, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                   QStringLiteral("报表没有区域：在“报表(R)”菜单中打开页眉、细节或页脚。"));
+    }
     for (BandKind kind : shownBands()) {
         const QRect area = bandRect(kind);
         drawBand(p, m_report->band(kind), area);

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -350,6 +351,17 @@ private slots:
         QCOMPARE(designer.caption(), QStringLiteral("通讯录列表报表设计"));
         QVERIFY(stillOpen);
         QCOMPARE(asked, 2);
+    }
+
+    // The file menu's preview goes to the screen device: with the seam set it also writes the pages.
+    void printPreviewPrintsTheReport() {
+        Fixture f;
+        QTemporaryDir dir;
+        qputenv("VM_REPORT_PDF", dir.path().toUtf8());
+        f.window.printPreview();
+        qunsetenv("VM_REPORT_PDF");
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("preview-1.pdf"))));
+        QCOMPARE(f.report.deviceType(), DeviceType::Screen);
     }
 
     void previewTabShowsThePages() {
