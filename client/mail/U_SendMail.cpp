@@ -257,6 +257,8 @@ void TFm_SendMail::N2Click() {
 void TFm_SendMail::N4Click() {
     LoadShellImageList(ListView1, 2);
     ListView1->setViewMode(QListView::ListMode);
+    // The large icons' grid would otherwise go on placing the items.
+    ListView1->setGridSize(QSize());
     ListView1->setFlow(QListView::TopToBottom);
     ListView1->setWrapping(true);
 }

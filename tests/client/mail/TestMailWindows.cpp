@@ -439,6 +439,31 @@ private Q_SLOTS:
         QVERIFY(!w.ListView1->isVisible());
     }
 
+    // Each view lays the items out afresh, whichever view came before.
+    void viewsAfterLargeIcons_data() {
+        QTest::addColumn<QString>("view");
+        QTest::newRow("list") << "N4";
+        QTest::newRow("small icons") << "N6";
+    }
+    void viewsAfterLargeIcons() {
+        QFETCH(QString, view);
+        TFm_SendMail w(owner);
+        w.show();
+        for (const QString& name : {QStringLiteral("a.doc"), QStringLiteral("b.doc")})
+            QVERIFY(w.AddAttachment(writeFile(name, 10)));
+        w.N5Click();
+        w.findChild<QAction*>(view)->trigger();
+        const QRect first = w.ListView1->visualItemRect(w.ListView1->item(0));
+        const QRect second = w.ListView1->visualItemRect(w.ListView1->item(1));
+        // Neighbours sit a small icon's row or a name's width apart, not on the large icons' 96 x 64 grid.
+        QVERIFY2(first.height() < 32, qPrintable(QString::number(first.height())));
+        const QPoint step = second.topLeft() - first.topLeft();
+        if (view == "N4")
+            QVERIFY2(step.x() == 0 && step.y() < 32, qPrintable(QStringLiteral("%1 %2").arg(step.x()).arg(step.y())));
+        else
+            QVERIFY2(step.y() == 0 && step.x() < 96, qPrintable(QStringLiteral("%1 %2").arg(step.x()).arg(step.y())));
+    }
+
     void blankRecipientsAreRefused_data() {
         QTest::addColumn<QString>("recipients");
         QTest::newRow("empty") << "";
