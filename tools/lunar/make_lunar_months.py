@@ -3,7 +3,7 @@
 
 Run by hand (apt-get install python3-lunardate), not by CI:
     tools/lunar/make_lunar_months.py > tests/platform/calendar/data/lunar-months.txt
-    tools/lunar/make_lunar_months.py --table   # the year table of platform/calendar/LunarTable.cpp
+    tools/lunar/make_lunar_months.py --table   # the year table of platform/calendar/LunarCalendar.cpp
 
 Each fixture line: Gregorian date, lunar year, lunar month, leap flag (1 for a leap month).
 The package ends with lunar 2099; the year 2100 of the table comes from the hand-checked facts below.
