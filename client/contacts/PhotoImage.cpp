@@ -30,7 +30,7 @@ int PicTypeOfExt(const QString& ext) {
     return 0;
 }
 
-QImage DecodePicture(const QByteArray& bytes, int picType) {
+QImage DecodePicture(const QByteArray& bytes, int picType, QString* error) {
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -40,8 +40,14 @@ QImage DecodePicture(const QByteArray& bytes, int picType) {
     reader.setDecideFormatFromContent(false);
     reader.setAutoDetectImageFormat(false);
     QImage image = reader.read();
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
+        if (error) {
+            *error = reader.errorString();
+            if (error->isEmpty())
+                *error = QStringLiteral("图片数据无法识别");
+        }
         return QImage();
+    }
     return image;
 }
 

@@ -17,8 +17,8 @@ inline constexpr int ThumbnailSide = 80;
 int PicTypeOfExt(const QString& ext);
 
 // Decodes by type code: 2 as JPEG, 3 as GIF, anything else as a Windows bitmap. A null image when the bytes are not
-// a picture of that format or have no pixels.
-QImage DecodePicture(const QByteArray& bytes, int picType);
+// a picture of that format or have no pixels; error then gets the decoder's reason.
+QImage DecodePicture(const QByteArray& bytes, int picType, QString* error = nullptr);
 
 // A 1-pixel frame of width w and height h at (x, y): kind 1 raised, any other kind sunken. Drawn as lines that leave
 // out their end point, so each edge pixel is set once.

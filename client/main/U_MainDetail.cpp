@@ -366,10 +366,11 @@ void TFm_Main::DBEdit1Change() {
 
 void TFm_Main::ShowContactPhoto() {
     Image1->hide();
+    QString error;
     const QImage picture = DecodePicture(ADOQ_Tmp->fieldByName(QStringLiteral("Picture"))->asBytes(),
-                                         ADOQ_Tmp->fieldByName(QStringLiteral("PicType"))->asInteger());
+                                         ADOQ_Tmp->fieldByName(QStringLiteral("PicType"))->asInteger(), &error);
     if (picture.isNull()) {
-        vm::Dialogs::error(this, QStringLiteral("照片无法显示：图片数据无法识别"));
+        vm::Dialogs::error(this, QStringLiteral("照片无法显示：") + error);
         return;
     }
     const QRect place = FitPictureRect(picture.size(), Pnl_Pic->size());

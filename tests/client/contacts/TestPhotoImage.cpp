@@ -160,11 +160,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(int, picType);
         QFETCH(QSize, size);
-        const QImage image = DecodePicture(bytes, picType);
+        QString error;
+        const QImage image = DecodePicture(bytes, picType, &error);
         if (!size.isValid()) {
             QVERIFY(image.isNull());
+            // The decoder's reason, for the box that says the photo cannot be shown.
+            QVERIFY(!error.isEmpty());
             return;
         }
+        QVERIFY(error.isEmpty());
         QCOMPARE(image.size(), size);
         QVERIFY(reddish(image.pixel(1, 1)));
     }

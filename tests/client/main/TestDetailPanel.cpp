@@ -1,5 +1,6 @@
 #include "../contacts/PictureBytes.h"
 #include "GroupTestDb.h"
+#include "client/contacts/PhotoImage.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
 #include "client/main/GroupTree.h"
@@ -354,6 +355,10 @@ private Q_SLOTS:
         vm::Dialogs::clearShown();
         goTo(1);
         QCOMPARE(vm::Dialogs::shown().size(), 1);
+        // The decoder's reason follows the box's own words.
+        QString reason;
+        QVERIFY(DecodePicture(QByteArray("not a picture"), 2, &reason).isNull());
+        QCOMPARE(vm::Dialogs::shown().at(0).text, QStringLiteral("照片无法显示：") + reason);
         QVERIFY(!main->Image1->isVisible());
     }
 
