@@ -32,7 +32,8 @@ bool Generator::step() {
     if (m_phase == Phase::Start) {
         m_rows = m_context.pipeline ? m_context.pipeline->rowCount() : 0;
         const int printable = m_report.pageWidth() - m_report.marginLeft() - m_report.marginRight();
-        m_pitch = printable / std::max(1, m_report.columns());
+        // A column width set in the page setup wins; without one the columns share the printable width.
+        m_pitch = m_report.columnWidth() > 0 ? m_report.columnWidth() : printable / std::max(1, m_report.columns());
         startPage();
         m_phase = Phase::Details;
     }

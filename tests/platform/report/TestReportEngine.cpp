@@ -88,6 +88,7 @@ private slots:
     void summaryThatDoesNotFitStartsAPage();
     void columnsAcrossThenDown();
     void columnsDownThenAcross();
+    void columnWidthSetsWhereColumnsStart();
     void printDateComesFromTheClock();
     void unknownFieldPrintsBlank();
     void displayFormatAndBlankWhenZero();
@@ -263,6 +264,20 @@ void TestReportEngine::columnsDownThenAcross() {
     QCOMPARE(at[QStringLiteral("r4")], qMakePair(105000, 140000));
     QCOMPARE(countStarting(pages[0], QStringLiteral("r")), 4);
     QVERIFY(texts(pages[1]).contains(QStringLiteral("r5@20")));
+}
+
+void TestReportEngine::columnWidthSetsWhereColumnsStart() {
+    SampleReport s(3);
+    s.report.setColumns(4);
+    s.report.setColumnWidth(40000); // narrower than the 47.5 mm the columns would share
+    FakeMeasurer m;
+    const PageModel pages = Generator::generate(s.report, m, PrintTime);
+    QMap<QString, int> left;
+    for (const DrawCommand& c : pages[0].commands)
+        left[c.text] = c.rect.left;
+    QCOMPARE(left[QStringLiteral("r1")], 10000);
+    QCOMPARE(left[QStringLiteral("r2")], 50000);
+    QCOMPARE(left[QStringLiteral("r3")], 90000);
 }
 
 void TestReportEngine::printDateComesFromTheClock() {
