@@ -33,6 +33,8 @@ QPushButton:pressed { background: @pressed; }
 QPushButton:disabled { color: #9a9a9a; }
 QLineEdit, QComboBox, QSpinBox, QDateEdit, QPlainTextEdit, QTextEdit { background: @content; color: @text;
     border: 1px solid @border; selection-background-color: @highlight; selection-color: @hltext; }
+QLineEdit:disabled, QComboBox:disabled, QSpinBox:disabled, QDateEdit:disabled, QPlainTextEdit:disabled,
+    QTextEdit:disabled { background: @face; color: #9a9a9a; }
 QComboBox { padding: 1px 4px; }
 QComboBox::drop-down { border-left: 1px solid @border; width: 16px;
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @light, stop:1 @face); }
@@ -40,6 +42,7 @@ QComboBox::down-arrow { image: url(:/vm/skin/down.xpm); width: 7px; height: 4px;
 QComboBox QAbstractItemView { background: @content; color: @text; selection-background-color: @highlight;
     selection-color: @hltext; }
 QCheckBox, QRadioButton { color: @text; spacing: 5px; }
+QCheckBox:disabled, QRadioButton:disabled { color: #9a9a9a; }
 QGroupBox { color: @text; border: 1px solid @border; margin-top: 8px; padding-top: 4px; }
 QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }
 QProgressBar { background: @content; border: 1px solid @border; text-align: center; color: @text; }
