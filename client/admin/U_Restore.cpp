@@ -97,6 +97,11 @@ QString TFm_Restore::CheckedCopy(const QString& chosen) {
     const QString work = AppPath + QStringLiteral("Temp/");
     QString source = chosen;
     if (QFileInfo(chosen).suffix().toLower() == QLatin1String("zip")) {
+        // A copy left by an earlier archive, in any letter case, must not stand in for this archive's.
+        for (const QString& name : QDir(work).entryList(QDir::Files | QDir::Hidden)) {
+            if (name.compare(QLatin1String("VmAddress.MDB"), Qt::CaseInsensitive) == 0)
+                QFile::remove(work + name);
+        }
         vm::UnZip unzip;
         if (UnzipAll(unzip, chosen, work, this) < 0)
             throw vm::DbError(QStringLiteral("不是一个可用的压缩文件"));

@@ -220,6 +220,8 @@ private Q_SLOTS:
                                    << "不是一个可用的压缩文件";
         QTest::newRow("zip without the database") << "zip without"
                                                   << "压缩文件中没有VmAddress.MDB";
+        QTest::newRow("zip without the database, an earlier one's left in Temp") << "zip without, stale"
+                                                                                 << "压缩文件中没有VmAddress.MDB";
         QTest::newRow("text file") << "text"
                                    << "不是本系统的数据库";
         QTest::newRow("another program's database") << "foreign"
@@ -236,9 +238,13 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("bad zip")) {
             chosen = AppPath + QStringLiteral("chosen.zip");
             writeAll(chosen, "PK but not really a zip file");
-        } else if (kind == QLatin1String("zip without")) {
+        } else if (kind.startsWith(QLatin1String("zip without"))) {
             chosen = AppPath + QStringLiteral("chosen.zip");
             QVERIFY(makeZip(chosen, {{QStringLiteral("other.MDB"), fx->databasePath()}}));
+            if (kind.endsWith(QLatin1String("stale"))) {
+                QVERIFY(QDir().mkpath(AppPath + QStringLiteral("Temp")));
+                vm::SqliteBackup::copyDatabase(DataPath, AppPath + QStringLiteral("Temp/vmaddress.mdb"));
+            }
         } else if (kind == QLatin1String("text")) {
             writeAll(chosen, "hello");
         } else if (kind == QLatin1String("foreign")) {
