@@ -289,6 +289,34 @@ private Q_SLOTS:
         QCOMPARE(vm::Dialogs::shown().size(), 1);
         QCOMPARE(vm::Dialogs::shown().first().text, QStringLiteral("请先添加分组！"));
     }
+
+    // The database refusing one entry ends the import there; the entries stored before it stay.
+    void storingErrorKeepsEarlierRows() {
+        vm::test::AppFixture fx;
+        QVERIFY2(fx.isValid(), qPrintable(fx.error()));
+        QVERIFY(fx.exec(QStringLiteral("insert into ContactGroup (GroupName, ParentGroupID) values ('同事', 0)")));
+        QVERIFY(fx.exec(QStringLiteral("create trigger refuse before insert on ContactManInfo when new.Name = '坏' "
+                                       "begin select raise(abort, 'refused'); end")));
+        vm::Connection connection;
+        connection.setConnectionString(fx.connectionString());
+        connection.open();
+        vm::Dataset groups;
+        groups.setConnection(&connection);
+        groups.setSql(QStringLiteral("Select * from ContactGroup"));
+        groups.open();
+        vm::Dataset contacts;
+        contacts.setConnection(&connection);
+        contacts.setSql(QStringLiteral("Select * from ContactManInfo Where GroupID=1"));
+        contacts.open();
+        QWidget owner;
+        FakeWabSource source({{QStringLiteral("好一"), {}, 6, {}},
+                              {QStringLiteral("坏"), {}, 6, {}},
+                              {QStringLiteral("好二"), {}, 6, {}}});
+        vm::Dialogs::pushFile(QStringLiteral("/data/book.wab"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, ImportWabContacts(&owner, source, groups, contacts));
+        QCOMPARE(fx.dump(QStringLiteral("select Name from ContactManInfo")), QStringLiteral("好一"));
+        QCOMPARE(contacts.state(), vm::Dataset::State::Browse);
+    }
 };
 
 QTEST_MAIN(TestWabImport)

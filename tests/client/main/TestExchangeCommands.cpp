@@ -150,6 +150,43 @@ private Q_SLOTS:
             QVERIFY2(main->Commands().isConnected(QString::fromLatin1(name)), name);
     }
 
+    // Backup for anyone on the embedded database, restore for an administrator only; nothing on SQL Server.
+    void backupCommandsEnabled_data() {
+        QTest::addColumn<bool>("embedded");
+        QTest::addColumn<int>("userType");
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("embedded, administrator") << true << 0 << true << true;
+        QTest::newRow("embedded, ordinary user") << true << 1 << true << false;
+        QTest::newRow("SQL Server, administrator") << false << 0 << false << false;
+    }
+    void backupCommandsEnabled() {
+        QFETCH(bool, embedded);
+        QFETCH(int, userType);
+        QFETCH(bool, backup);
+        QFETCH(bool, restore);
+        DataPath = embedded ? t->fixture().databasePath() : QString();
+        CurUserType = userType;
+        main->ApplyUserRights();
+        DataPath.clear();
+        QCOMPARE(main->Commands().action(QStringLiteral("N25"))->isEnabled(), backup);
+        QCOMPARE(main->Commands().action(QStringLiteral("N26"))->isEnabled(), restore);
+        for (const char* name : {"N25", "N26", "WabWab1", "Wab1"})
+            QVERIFY2(main->Commands().isConnected(QString::fromLatin1(name)), name);
+    }
+
+    // Both address-book items reach the import, which says the library is missing and stores nothing.
+    void wabImportSaysTheLibraryIsMissing() {
+        const QString before = t->fixture().dump(QStringLiteral("select count(*) from ContactManInfo"));
+        for (const char* name : {"WabWab1", "Wab1"}) {
+            vm::Dialogs::clearShown();
+            vm::Dialogs::pushFile(QStringLiteral("/data/book.wab"));
+            main->Commands().action(QString::fromLatin1(name))->trigger();
+            QCOMPARE(shownTexts(), QStringList({QStringLiteral("Error loading WAB API")}));
+        }
+        QCOMPARE(t->fixture().dump(QStringLiteral("select count(*) from ContactManInfo")), before);
+    }
+
     // From the tool button to the stored rows; a new group rebuilds the tree.
     void importFromTheToolBar() {
         Table book;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -170,6 +171,35 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(vm::DbError,
                                  restoreDatabase(other.appPath() + QStringLiteral("gone.MDB"), live.databasePath()));
         QCOMPARE(readAll(live.databasePath()), before);
+    }
+
+    // Another client writing past the time-out: the restore gives up and the live file is as it was.
+    void restoreGivesUpWhileAnotherClientWrites() {
+        vm::test::AppFixture live;
+        vm::test::AppFixture other;
+        QVERIFY(live.isValid() && other.isValid());
+        QVERIFY(live.exec(QStringLiteral("insert into ContactGroup (GroupName, ParentGroupID) values ('旧', 0)")));
+        QVERIFY(other.exec(QStringLiteral("insert into ContactGroup (GroupName, ParentGroupID) values ('新', 0)")));
+        const QByteArray before = readAll(live.databasePath());
+        const QString name = QStringLiteral("writer");
+        {
+            QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            writer.setDatabaseName(live.databasePath());
+            QVERIFY(writer.open());
+            QSqlQuery query(writer);
+            QVERIFY(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            try {
+                restoreDatabase(other.databasePath(), live.databasePath(), 200);
+                QFAIL("the restore wrote under another client's write lock");
+            } catch (const vm::DbError& e) {
+                QCOMPARE(e.message(), QStringLiteral("数据库正忙，等待超时"));
+            }
+            QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
+            writer.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        QCOMPARE(readAll(live.databasePath()), before);
+        QCOMPARE(live.dump(QStringLiteral("select GroupName from ContactGroup")), QStringLiteral("旧"));
     }
 };
 
