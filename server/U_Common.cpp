@@ -4,6 +4,7 @@
 #include "platform/os/LocalAddress.h"
 #include "platform/os/ProgramVersion.h"
 #include "platform/settings/IniFile.h"
+#include "server/ServerLog.h"
 #include "server/Settings.h"
 
 #include <QCoreApplication>
@@ -64,7 +65,10 @@ void WriteIniString(const QString& section, const QString& key, const QString& v
         SetAppPath(QCoreApplication::applicationDirPath());
     vm::IniFile ini(IniPath);
     ini.setNewFilePermissions(QFile::ReadOwner | QFile::WriteOwner);
-    ini.writeString(section, key, value);
+    // The program goes on after a failed write; the reason goes to the log.
+    if (!ini.writeString(section, key, value))
+        qCWarning(lcServer).noquote()
+            << QStringLiteral("[%1]%2 not written to %3: %4").arg(section, key, IniPath, ini.errorString());
 }
 
 QString GetLocalIPv4() {

@@ -1,5 +1,6 @@
 #include "client/core/U_Common.h"
 
+#include "client/core/ClientLog.h"
 #include "client/core/Settings.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/os/LocalAddress.h"
@@ -64,8 +65,12 @@ QString ReadIniString(const QString& section, const QString& key, const QString&
     return vm::IniFile(IniPath).readString(section, key, defaultValue);
 }
 
+// The program goes on after a failed write; the reason goes to the log.
 void WriteIniString(const QString& section, const QString& key, const QString& value) {
-    vm::IniFile(IniPath).writeString(section, key, value);
+    vm::IniFile ini(IniPath);
+    if (!ini.writeString(section, key, value))
+        qCWarning(lcClient).noquote()
+            << QStringLiteral("[%1]%2 not written to %3: %4").arg(section, key, IniPath, ini.errorString());
 }
 
 QString ReadRegString(const QString& name) {

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTimer>
@@ -284,6 +285,18 @@ private Q_SLOTS:
         server::WriteIniString("DBConfig", "PassWord", "s3cret");
         QCOMPARE(QFile::permissions(server::IniPath),
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
+
+    // A write the file system refuses changes nothing and leaves its reason in the server's log.
+    void failedWriteIsLogged() {
+        QTemporaryDir dir;
+        server::SetAppPath(dir.filePath(QStringLiteral("missing")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral(
+                                 "^\\[DBConfig\\]DBServer not written to .*missing/VmAddressServer\\.ini: .+")));
+        server::Settings::DBServer.write(QStringLiteral("host"));
+        QVERIFY(!QFile::exists(server::IniPath));
+        QCOMPARE(server::Settings::DBServer.text(), QString());
     }
 
     void databaseDialogShowsAndStoresTheSettings() {

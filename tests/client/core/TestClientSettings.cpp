@@ -4,6 +4,7 @@
 #include "platform/text/Convert.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -187,6 +188,16 @@ private Q_SLOTS:
         client::Settings::SortIndex.write(stored);
         QVERIFY_THROWS_EXCEPTION(vm::ConvertError, client::Settings::MaxStart.toBool());
         QVERIFY_THROWS_EXCEPTION(vm::ConvertError, client::Settings::SortIndex.toInt());
+    }
+
+    // A write the file system refuses changes nothing and leaves its reason in the client's log.
+    void failedWriteIsLogged() {
+        client::IniPath = m_dir.filePath(QStringLiteral("missing/VmAddress.ini"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^\\[System\\]TrayOn not written to .*missing/VmAddress\\.ini: .+")));
+        client::Settings::TrayOn.writeBool(false);
+        QVERIFY(!QFile::exists(client::IniPath));
+        QVERIFY(client::Settings::TrayOn.toBool());
     }
 
     void readsWithARunTimeDefault() {
