@@ -204,7 +204,7 @@ QVariantList makeContact(QRandomGenerator& random, int i, const QDate& today, in
             py.toLower() + QLatin1Char('@') + corpDomain,
             textOrNull(hasUrl, QStringLiteral("http://www.") + corpDomain),
             textOrNull(hasQq, qq),
-            vm::DateFormats::formatDate(birthday),
+            vm::DateFormats::formatDateTime(QDateTime(birthday, QTime(0, 0))),
             groupId,
             py,
             vm::DateFormats::formatDate(added),
@@ -243,7 +243,7 @@ bool addDiary(const QSqlDatabase& db, QString* error) {
     if (!prepare(insert, QStringLiteral("Insert into Diary (DiaryDate, Content, IsAlert, UserNum) values (?, ?, 1, 1)"),
                  error))
         return false;
-    insert.addBindValue(vm::DateFormats::formatDate(vm::Clock::today()));
+    insert.addBindValue(vm::DateFormats::formatDateTime(QDateTime(vm::Clock::today(), QTime(0, 0))));
     insert.addBindValue(QStringLiteral("上午十点与华信科技王经理电话确认合同细节；下午整理本周新增的客户名片。"));
     return exec(insert, error);
 }

@@ -74,7 +74,7 @@ private Q_SLOTS:
                                 "华北客户:客户:1|华南客户:客户:1"));
         QCOMPARE(scalar(fx.database(), QStringLiteral("select count(*) from ContactManInfo")).toInt(), contacts);
         QCOMPARE(fx.dump(QStringLiteral("select DiaryDate, IsAlert, Content is not null from Diary")),
-                 QStringLiteral("2026-05-20:1:1"));
+                 QStringLiteral("2026-05-20 00:00:00:1:1"));
 
         QSqlQuery rows(QStringLiteral("select Name, PY, GroupID, BirthDay, AddTime, UpdateTime, MobilePhone, CorpName, "
                                       "Address from ContactManInfo order by ContactManID"),
@@ -93,6 +93,9 @@ private Q_SLOTS:
             const QDate added = vm::DateFormats::parseDate(rows.value(4).toString());
             const QDate updated = vm::DateFormats::parseDate(rows.value(5).toString());
             QVERIFY(birthday.isValid() && birthday.year() < 2010);
+            // Stored in the forms the program writes: date-time text for BirthDay, date text for AddTime.
+            QCOMPARE(rows.value(3).toString(), vm::DateFormats::formatDate(birthday) + QStringLiteral(" 00:00:00"));
+            QCOMPARE(rows.value(4).toString(), vm::DateFormats::formatDate(added));
             QVERIFY2(added.isValid() && added <= updated && updated <= QDate(2026, 5, 20),
                      qPrintable(rows.value(4).toString() + rows.value(5).toString()));
             QCOMPARE(rows.value(6).toString().size(), 11);
