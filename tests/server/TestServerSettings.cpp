@@ -353,6 +353,10 @@ private Q_SLOTS:
                                                                  : fx.dir.filePath(QStringLiteral("missing.db"));
             fillDatabaseDialog(dialog, 1, file, "", "", "");
         }
+        // The box says only that it failed; the reason goes to the server's log.
+        if (!ok)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^database connection test failed: .+")));
         QElapsedTimer timer;
         timer.start();
         dialog.Btn_TestConn->click();
