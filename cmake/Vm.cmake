@@ -1,3 +1,7 @@
+# Each test's time-out, so a modal dialog nobody answers fails its test. It is a test property, which ctest's
+# --timeout does not override: a slower build (the sanitizers) sets its own here.
+set(VM_TEST_TIMEOUT 120 CACHE STRING "Time-out of each test in seconds")
+
 # vm_add_test(NAME <name> SOURCES <files...> LIBS <targets...>)
 # One Qt Test executable, registered with CTest, run offscreen.
 function(vm_add_test)
@@ -7,7 +11,7 @@ function(vm_add_test)
     target_compile_definitions(${T_NAME} PRIVATE VM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                  VM_BINARY_DIR="${PROJECT_BINARY_DIR}")
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${VM_TEST_TIMEOUT})
 endfunction()
 
 # vm_glob_sources(<var> <patterns...>): the files of the current folder matching the patterns, found again at every
