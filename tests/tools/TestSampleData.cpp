@@ -16,6 +16,7 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <memory>
 #include <set>
@@ -184,6 +185,9 @@ private Q_SLOTS:
         main->AttachDatasets(dm->ADOC_NSM);
         main->resize(1100, 700);
         main->show();
+        // The sample has birthdays and a diary entry for today: on a machine slow enough for the reminder's second to
+        // pass, its modal window would wait for an answer nobody gives.
+        main->Tim_Alert->stop();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
 
         QCOMPARE(dumpTree(main->TVGroup), QStringLiteral("我的家人 我的同学(大学同学 高中同学) 我的同事(技术部 销售部) "
