@@ -1,5 +1,6 @@
 // The quick search and a letter tab over 100,000 sample contacts, until the grid holds the rows, beside the sqlite3
-// shell running the same statement with the key as a literal. Run by hand: build/bench/BenchQuickSearch
+// shell running the same statement with the key as a literal; then the first tab change with 10,000 contacts lacking
+// PY. Run by hand: build/bench/BenchQuickSearch
 #include "client/core/ContactStatements.h"
 #include "client/core/Groups.h"
 #include "platform/data/Connection.h"
@@ -107,5 +108,21 @@ int main(int argc, char** argv) {
             client::QuickSearchStatement(key, topGroup, true, descendants, 0));
     }
     run(QStringLiteral("letter tab Z"), {client::LetterTabStatement(QStringLiteral("Z")), {}});
+
+    // The first tab change after 10,000 contacts came in without PY: their initials are written, then the tab lists.
+    q.exec(QStringLiteral("Update ContactManInfo Set PY=NULL Where ContactManID <= 10000"));
+    vm::Dataset work;
+    work.setConnection(&connection);
+    QElapsedTimer timer;
+    timer.start();
+    client::FillMissingPinyin(&work);
+    const double filled = msSince(timer);
+    list.close();
+    list.setSql(client::LetterTabStatement(QStringLiteral("Z")));
+    list.open();
+    const qint64 rows = grid.dataRowCount();
+    out << "first tab Z with 10000 contacts without PY: " << rows << " rows, "
+        << QString::number(msSince(timer), 'f', 1) << " ms (PY filled in " << QString::number(filled, 'f', 1)
+        << " ms)\n";
     return 0;
 }

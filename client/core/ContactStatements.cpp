@@ -1,5 +1,9 @@
 #include "client/core/ContactStatements.h"
 
+#include "client/core/U_Common.h"
+#include "platform/data/Dataset.h"
+#include "platform/data/Field.h"
+#include "platform/data/Transaction.h"
 #include "platform/text/DateFormats.h"
 
 #include <QDate>
@@ -72,6 +76,29 @@ QString LetterTabStatement(const QString& tab) {
         return QStringLiteral("Select * from ContactManInfo  Order by ContactManID ");
     return QStringLiteral("Select * from ContactManInfo Where PY like '") + tab +
            QStringLiteral("%' Order by ContactManID ");
+}
+
+void FillMissingPinyin(vm::Dataset* work) {
+    work->close();
+    work->setSql(QStringLiteral("Select * from ContactManInfo Where (PY Is Null) or (PY='')"));
+    work->open();
+    if (work->isEmpty())
+        return;
+    // One transaction instead of a disk sync per row; the rows posted before a failing one keep their PY.
+    vm::Transaction transaction(*work->connection());
+    try {
+        for (work->first(); !work->eof(); work->next()) {
+            work->edit();
+            work->fieldByName(QStringLiteral("PY"))
+                ->setValue(GetPinyinInitials(work->fieldByName(QStringLiteral("Name"))->asString()).trimmed());
+            work->post();
+        }
+    } catch (...) {
+        work->cancel();
+        transaction.commit();
+        throw;
+    }
+    transaction.commit();
 }
 
 QString ShowAllStatement(int sortIndex) {

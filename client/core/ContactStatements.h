@@ -5,6 +5,10 @@
 #include <QString>
 #include <QVariant>
 
+namespace vm {
+class Dataset;
+}
+
 namespace client {
 
 // The order clause of the sort option [Data]SortIndex: for a loaded group, or for show all (and the quick search).
@@ -27,6 +31,10 @@ BoundStatement QuickSearchStatement(const QString& key, int groupId, bool displa
 
 // The letter tab's list: "全" for all contacts, else those whose PY begins with the letter.
 QString LetterTabStatement(const QString& tab);
+
+// Gives every contact without PY the pinyin initials of its name, through the work query, in one transaction; a
+// row that fails stops the walk and the rows before it keep their PY.
+void FillMissingPinyin(vm::Dataset* work);
 
 // The statement that lists a group. With displayAll the descendants (",7,9," as CollectDescendantGroupIDs gives
 // them) are listed with it.

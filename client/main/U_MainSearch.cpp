@@ -11,7 +11,6 @@
 #include "client/main/U_Main.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/Field.h"
-#include "platform/data/Transaction.h"
 #include "shared/TdxDBGrid.h"
 
 #include <QApplication>
@@ -118,26 +117,7 @@ void TFm_Main::TCChange(int index) {
 }
 
 void TFm_Main::FillMissingPinyin() {
-    ADOQ_Exec->close();
-    ADOQ_Exec->setSql(QStringLiteral("Select * from ContactManInfo Where (PY Is Null) or (PY='')"));
-    ADOQ_Exec->open();
-    if (ADOQ_Exec->isEmpty())
-        return;
-    // One transaction instead of a disk sync per row; the rows posted before a failing one keep their PY.
-    vm::Transaction transaction(*ADOQ_Exec->connection());
-    try {
-        for (ADOQ_Exec->first(); !ADOQ_Exec->eof(); ADOQ_Exec->next()) {
-            ADOQ_Exec->edit();
-            ADOQ_Exec->fieldByName(QStringLiteral("PY"))
-                ->setValue(GetPinyinInitials(ADOQ_Exec->fieldByName(QStringLiteral("Name"))->asString()).trimmed());
-            ADOQ_Exec->post();
-        }
-    } catch (...) {
-        ADOQ_Exec->cancel();
-        transaction.commit();
-        throw;
-    }
-    transaction.commit();
+    client::FillMissingPinyin(ADOQ_Exec);
 }
 
 void TFm_Main::N_EditPYClick() {

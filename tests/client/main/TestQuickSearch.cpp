@@ -1,23 +1,32 @@
 #include "GroupTestDb.h"
+#include "client/contacts/U_ContactCompInfo.h"
+#include "client/contacts/U_Search.h"
 #include "client/core/ContactStatements.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
 #include "client/main/GroupTree.h"
 #include "client/main/U_Main.h"
 #include "platform/data/Dataset.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridView.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/Screenshot.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 using namespace client;
@@ -38,16 +47,34 @@ QString customColumns() {
     return text + QStringLiteral(") \r\n");
 }
 
-void answerAskText(const QString& text) {
-    QTimer::singleShot(0, [text] {
+void answerAskText(const QString& text, const QString& picture = QString()) {
+    QTimer::singleShot(0, [text, picture] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
+        if (!picture.isEmpty()) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("拼音缩写"));
+            shoot(dialog, picture);
+        }
         if (text.isNull()) {
             dialog->reject();
             return;
         }
         dialog->findChild<QLineEdit*>()->setText(text);
         dialog->accept();
+    });
+}
+
+// Runs the steps on the modal dialog of the given class once it is shown; any other window is closed.
+template <typename Dialog> void onModal(std::function<void(Dialog*)> steps) {
+    QTimer::singleShot(0, [steps] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<Dialog*>(modal);
+        if (!dialog) {
+            if (modal)
+                modal->close();
+            QFAIL("the dialog is not shown");
+        }
+        steps(dialog);
     });
 }
 
@@ -324,7 +351,7 @@ private Q_SLOTS:
         fill();
         showMain();
         selectGroup(1);
-        answerAskText(QStringLiteral("zs x"));
+        answerAskText(QStringLiteral("zs x"), QStringLiteral("py-prompt"));
         main->N_EditPYClick();
         QCOMPARE(t->fixture().dump(QStringLiteral("select PY from ContactManInfo where Name='张三'")),
                  QStringLiteral("zs x"));
@@ -337,13 +364,124 @@ private Q_SLOTS:
         QCOMPARE(t->fixture().dump(QStringLiteral("select PY from ContactManInfo where Name='张三'")), QString());
     }
 
+    // The search commands act for a user without edit right; the PY and batch items are an editor's.
     void commandsEnabled() {
+        fill();
+        ini("System", "GroupDisplayAll", QStringLiteral("1"));
         showMain();
-        for (const char* name : {"TB_Search", "N19", "N22", "N_EditPY", "N_BatchUpdateCorpInfo"}) {
-            QAction* action = main->findChild<QAction*>(QString::fromLatin1(name));
-            QVERIFY2(action, name);
-            QVERIFY2(action->isEnabled(), name);
+        for (const char* name : {"N_EditPY", "N_BatchUpdateCorpInfo"})
+            QVERIFY2(main->Commands().action(QString::fromLatin1(name))->isEnabled(), name);
+        CurEditRight = 0;
+        main->ApplyUserRights();
+        QVERIFY(!main->Commands().action(QStringLiteral("N_EditPY"))->isEnabled());
+        selectGroup(2);
+        const QSignalBlocker quiet(main->Edt_Key);
+        main->Edt_Key->setText(QStringLiteral("x"));
+        const struct {
+            const char* command;
+            const char* names;
+        } steps[] = {{"N19", "张三 李四 王五"},
+                     {"N22", "李四 王五"},
+                     {"ToolButton2", "李四 王五"},
+                     {"BtnQuickSearch", "张三 李四 王五"}};
+        for (const auto& step : steps) {
+            selectGroup(2);
+            const QString command = QString::fromLatin1(step.command);
+            if (command == QLatin1String("ToolButton2")) {
+                QVERIFY(main->ToolButton2->isEnabled());
+                main->ToolButton2->click();
+            } else if (command == QLatin1String("BtnQuickSearch")) {
+                QVERIFY(main->BtnQuickSearch->isEnabled());
+                main->BtnQuickSearch->click();
+            } else {
+                QAction* action = main->Commands().action(command);
+                QVERIFY2(action && action->isEnabled(), step.command);
+                action->trigger();
+            }
+            QCOMPARE(listed(), QString::fromUtf8(step.names));
         }
+        QVERIFY(main->Commands().action(QStringLiteral("TB_Search"))->isEnabled());
+        onModal<TFm_Search>([](TFm_Search* dialog) { dialog->BitBtn2->click(); });
+        main->Commands().action(QStringLiteral("TB_Search"))->trigger();
+        QCOMPARE(listed(), QStringLiteral("张三 李四 王五"));
+    }
+
+    // "查询(&F)": the dialog's statement with its values is loaded; a cancelled dialog leaves the list.
+    void searchCommand() {
+        fill();
+        showMain();
+        selectGroup(4);
+        onModal<TFm_Search>([](TFm_Search* dialog) { dialog->BitBtn2->click(); });
+        main->TB_SearchClick();
+        QCOMPARE(listed(), QStringLiteral("赵六 钱七"));
+        onModal<TFm_Search>([](TFm_Search* dialog) {
+            dialog->Edt_CorpName->setText(QStringLiteral("O'Brien"));
+            dialog->BitBtn1->click();
+        });
+        main->TB_SearchClick();
+        QCOMPARE(listed(), QStringLiteral("张三"));
+        QVERIFY(vm::Dialogs::shown().isEmpty());
+        shoot(main.get(), QStringLiteral("main-after-search-dialog"));
+        main->Edt_Key->setText(QStringLiteral("a_"));
+        QTest::keyClick(main->Edt_Key, Qt::Key_Return);
+        QCOMPARE(listed(), QStringLiteral("王五"));
+        shoot(main.get(), QStringLiteral("main-after-quick-search"));
+        // The tree and the group's row stay where they were.
+        QCOMPARE(NodeGroupID(main->TVGroup->currentItem()), 4);
+    }
+
+    // The batch command on rows picked out of order with a group row among them: the ids in that order, the first
+    // contact's values (Null as empty), only the ticked column and UpdateTime written, the list read again.
+    void batchCommand() {
+        fill();
+        t->exec("Update ContactManInfo Set CorpName='C3', CorpPhone='1', FaxNum='f3' Where Name='王五'");
+        showMain();
+        main->TB_AllClick();
+        QCOMPARE(listed(), QStringLiteral("张三 李四 王五 赵六 钱七"));
+        vm::DataGrid* grid = main->dxDBGrid1;
+        grid->groupBy(grid->column(QStringLiteral("CorpName")));
+        QItemSelectionModel* selection = grid->view()->selectionModel();
+        selection->clearSelection();
+        for (const QModelIndex& index :
+             {grid->gridModel()->indexOfSourceRow(2), grid->gridModel()->index(0, 0),
+              grid->gridModel()->indexOfSourceRow(0), grid->gridModel()->indexOfSourceRow(1)})
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const vm::test::FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+        QString ids;
+        onModal<TFm_ContactCompInfo>([&ids](TFm_ContactCompInfo* dialog) {
+            ids = dialog->FContactIDs;
+            QCOMPARE(dialog->Edit1->text(), QStringLiteral("C3"));
+            QCOMPARE(dialog->Edit2->text(), QStringLiteral("1"));
+            QCOMPARE(dialog->Edit3->text(), QString());
+            QCOMPARE(dialog->Edit4->text(), QStringLiteral("f3"));
+            QCOMPARE(dialog->Edit5->text(), QString());
+            dialog->Cbx_CorpPhone2->setChecked(true);
+            dialog->Edit3->setText(QStringLiteral("0755-1234"));
+            dialog->BtnOk->click();
+        });
+        main->N_BatchUpdateCorpInfoClick();
+        QCOMPARE(ids, QStringLiteral("0,3,1,2"));
+        QCOMPARE(t->fixture().dump(QStringLiteral("select Name, CorpName, CorpPhone, CorpPhone2, FaxNum, UpdateTime "
+                                                  "from ContactManInfo order by ContactManID")),
+                 QStringLiteral("张三:O'Brien Ltd:<null>:0755-1234:<null>:2024-03-05|"
+                                "李四:<null>:<null>:0755-1234:<null>:2024-03-05|"
+                                "王五:C3:1:0755-1234:f3:2024-03-05|"
+                                "赵六:<null>:<null>:<null>:<null>:<null>|钱七:<null>:<null>:<null>:<null>:<null>"));
+        QCOMPARE(main->ADOQ_Contact->recordCount(), 5);
+        QVERIFY(vm::Dialogs::shown().isEmpty());
+
+        // No selected contact: no dialog.
+        grid->view()->selectionModel()->clearSelection();
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = true;
+                modal->close();
+            }
+        });
+        main->N_BatchUpdateCorpInfoClick();
+        QCoreApplication::processEvents();
+        QVERIFY(!opened);
     }
 };
 
