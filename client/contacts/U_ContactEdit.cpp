@@ -293,12 +293,10 @@ QWidget* TFm_ContactEdit::CreateBasicPage() {
     return page;
 }
 
-QWidget* TFm_ContactEdit::CreateCustomPage() {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("TabSheet2"));
-    QGridLayout* grid = pageGrid(page);
+// Custom fields first..last, two to a row from the grid's top; gives the next free row.
+int TFm_ContactEdit::AddCustomFieldPairs(QGridLayout* grid, QWidget* page, int first, int last) {
     int row = 0;
-    for (int n = 7; n <= 20; n += 2, ++row) {
+    for (int n = first; n <= last; n += 2, ++row) {
         for (int side = 0; side < 2; ++side) {
             vm::DBEdit* edit = FieldEdit(QStringLiteral("CustomField%1").arg(n + side), page);
             QLabel* caption = CustomCaption(n + side, page);
@@ -307,6 +305,14 @@ QWidget* TFm_ContactEdit::CreateCustomPage() {
             grid->addWidget(edit, row, side * 2 + 1);
         }
     }
+    return row;
+}
+
+QWidget* TFm_ContactEdit::CreateCustomPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TabSheet2"));
+    QGridLayout* grid = pageGrid(page);
+    const int row = AddCustomFieldPairs(grid, page, 7, 20);
     grid->setRowStretch(row, 1);
     return page;
 }
@@ -315,16 +321,7 @@ QWidget* TFm_ContactEdit::CreateCustom2Page() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TabSheet3"));
     QGridLayout* grid = pageGrid(page);
-    int row = 0;
-    for (int n = 21; n <= 38; n += 2, ++row) {
-        for (int side = 0; side < 2; ++side) {
-            vm::DBEdit* edit = FieldEdit(QStringLiteral("CustomField%1").arg(n + side), page);
-            QLabel* caption = CustomCaption(n + side, page);
-            caption->setBuddy(edit);
-            grid->addWidget(caption, row, side * 2);
-            grid->addWidget(edit, row, side * 2 + 1);
-        }
-    }
+    int row = AddCustomFieldPairs(grid, page, 21, 38);
     vm::DBEdit* wide = FieldEdit(QStringLiteral("CustomField39"), page);
     QLabel* wideCaption = CustomCaption(39, page);
     wideCaption->setBuddy(wide);

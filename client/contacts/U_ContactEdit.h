@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -131,6 +132,7 @@ private:
     QWidget* CreateCustomPage();
     QWidget* CreateCustom2Page();
     QWidget* CreateCustom3Page();
+    int AddCustomFieldPairs(QGridLayout* grid, QWidget* page, int first, int last);
     void CreateBottomRow();
     vm::DBEdit* FieldEdit(const QString& field, QWidget* parent);
     QLabel* FixedCaption(const QString& field, QWidget* parent);
