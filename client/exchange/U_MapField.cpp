@@ -19,6 +19,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include <stdexcept>
 
@@ -47,9 +48,25 @@ QString fitted(const vm::Field* field, const QString& text) {
     return field->size() > 0 ? vm::leftGbk(text, field->size()) : text;
 }
 
+// A date cell whose format the reader does not know arrives as Excel's day number: days since 1899-12-30,
+// the fraction the time of day. Day 60 is Excel's 29 February 1900, so earlier days count from a day later.
+QDateTime dayNumberDate(const QString& text) {
+    bool ok = false;
+    const double serial = text.toDouble(&ok);
+    constexpr double LastDay = 2958465; // 9999-12-31
+    if (!ok || serial < 1 || serial >= LastDay + 1)
+        return {};
+    const auto days = static_cast<qint64>(serial);
+    const QDate date = QDate(1899, 12, days < 60 ? 31 : 30).addDays(days);
+    const auto seconds = static_cast<int>(std::lround((serial - static_cast<double>(days)) * 86400));
+    return QDateTime(date, QTime(0, 0)).addSecs(seconds);
+}
+
 // The cell text as the date and time it names; a failure names the text.
 QDateTime cellDate(const QString& text) {
-    const QDateTime value = vm::DateFormats::parseDateTime(text);
+    QDateTime value = vm::DateFormats::parseDateTime(text);
+    if (!value.isValid())
+        value = dayNumberDate(text);
     if (!value.isValid())
         throw std::runtime_error(QStringLiteral("\"%1\"不是日期").arg(text).toStdString());
     return value;

@@ -124,6 +124,10 @@ private Q_SLOTS:
                                              QStringLiteral("2020-01-02 08:09:10"), QStringLiteral("2021-03-04")}}
                                     << "BirthDay, AddTime, UpdateTime"
                                     << QStringLiteral("1990-05-06 00:00:00:2020-01-02:2021-03-04");
+        // Day numbers, as a date cell in a format the reader does not know arrives.
+        QTest::newRow("day numbers") << dates << Rows{{QStringLiteral("a"), 32999.5, 45000, 59}}
+                                     << "BirthDay, AddTime, UpdateTime"
+                                     << QStringLiteral("1990-05-06 12:00:00:2023-03-15:1900-02-28");
         QTest::newRow("00-0-0 and empty")
             << dates << Rows{{QStringLiteral("a"), QStringLiteral("00-0-0"), QString(), QStringLiteral("00-0-0")}}
             << "BirthDay, AddTime, UpdateTime" << QStringLiteral("<null>:2026-12-12:2026-12-12");
