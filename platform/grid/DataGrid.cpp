@@ -153,7 +153,9 @@ GridView* DataGrid::buildView(bool frozen) {
     watch(view->header()->viewport());
     watch(view->header());
     connect(view->header(), &QHeaderView::sectionResized, this, [this, view](int logical, int, int size) {
-        if (m_applying)
+        // A section the header hides (or hides again, as it does after a layout change) goes to size 0: that is
+        // not the user's width for the column.
+        if (m_applying || size <= 0 || view->header()->isSectionHidden(logical))
             return;
         if (GridColumn* c = m_columns.value(logical))
             c->m_width = size;

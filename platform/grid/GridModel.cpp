@@ -465,6 +465,21 @@ void GridModel::columnChanged(int column) {
         emit dataChanged(index(0, column), index(rowCount() - 1, column));
 }
 
+void GridModel::announceAllChanged() {
+    const int lastColumn = columnCount() - 1;
+    if (lastColumn < 0)
+        return;
+    // One range per parent: the rows of a range share their parent.
+    for (int id = 0; id < m_nodes.size(); ++id) {
+        const Node& n = m_nodes[id];
+        const int rows = n.children.isEmpty() ? n.end - n.begin : int(n.children.size());
+        if (rows == 0)
+            continue;
+        const QModelIndex parent = id == 0 ? QModelIndex() : createIndex(n.rowInParent, 0, packNode(n.parent));
+        emit dataChanged(index(0, 0, parent), index(rows - 1, lastColumn, parent));
+    }
+}
+
 void GridModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
     invalidateKeys();
     if (!topLeft.isValid())
@@ -472,8 +487,9 @@ void GridModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex&
     const int first = topLeft.row();
     const int last = bottomRight.row();
     if (last - first > 1000) {
-        emit layoutAboutToBeChanged();
-        emit layoutChanged();
+        // Values changed, nothing moved: a layout change here would make the headers hide their hidden sections
+        // again, and each of those resizes reads to the grid as a column dragged to nothing.
+        announceAllChanged();
         return;
     }
     for (int r = first; r <= last && r < m_position.size(); ++r) {

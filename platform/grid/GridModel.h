@@ -108,6 +108,8 @@ private:
     const QVector<Key>& keysFor(int column);
     int childNode(const QModelIndex& index) const;
     void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    // Every row's values may have changed.
+    void announceAllChanged();
     void sourceRowsShifted(int first, int count);
     void invalidateKeys() { m_keys.clear(); }
 
