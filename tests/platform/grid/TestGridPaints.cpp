@@ -1,7 +1,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridView.h"
-#include "tests/support/Screenshot.h"
+#include "tests/support/GridScreen.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -59,81 +59,6 @@ void addColumns(vm::DataGrid& grid) {
     grid.addColumn(QStringLiteral("Key"), Captions[0], 60);
     grid.addColumn(QStringLiteral("Name"), Captions[1], 110);
     grid.addColumn(QStringLiteral("Corp"), Captions[2], 110);
-}
-
-bool oneColour(const QImage& image) {
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != first)
-                return false;
-        }
-    }
-    return true;
-}
-
-QStringList shownCaptions(const QHeaderView* header) {
-    QStringList list;
-    for (int v = 0; v < header->count(); ++v) {
-        const int logical = header->logicalIndex(v);
-        if (!header->isSectionHidden(logical))
-            list.append(header->model()->headerData(logical, Qt::Horizontal).toString());
-    }
-    return list;
-}
-
-// What a person sees of the grid's main view: its captions, the first row at the top, painted rows, and the last
-// row once scrolled to.
-void checkPainted(vm::DataGrid& grid, const QStringList& captions, const QString& picture) {
-    vm::GridView* view = grid.view();
-    QApplication::processEvents();
-    QHeaderView* header = view->header();
-    QVERIFY(header->isVisible());
-    QVERIFY(header->height() > 0);
-    QCOMPARE(shownCaptions(header), captions);
-    for (int v = 0; v < header->count(); ++v) {
-        const int logical = header->logicalIndex(v);
-        if (!header->isSectionHidden(logical))
-            QVERIFY2(header->sectionSize(logical) > 0, qPrintable(captions.join(QLatin1Char(','))));
-    }
-    QVERIFY(!oneColour(header->grab().toImage()));
-    // The widths the grid keeps (and applies again on any change of columns) are the ones on screen.
-    for (const vm::GridColumn* c : grid.shownColumns())
-        QCOMPARE(c->width(), header->sectionSize(c->index()));
-
-    QAbstractItemModel* m = view->model();
-    QVERIFY(m->rowCount() > 0);
-    const QRect viewport = view->viewport()->rect();
-    const int column = header->logicalIndex(header->visualIndexAt(0));
-    QVERIFY(column >= 0);
-    const QRect first = view->visualRect(m->index(0, column));
-    QVERIFY2(viewport.contains(first), qPrintable(QStringLiteral("first row at %1,%2 %3x%4")
-                                                      .arg(first.x())
-                                                      .arg(first.y())
-                                                      .arg(first.width())
-                                                      .arg(first.height())));
-    const QImage shown = view->viewport()->grab().toImage();
-    shoot(&grid, picture);
-    QVERIFY(!oneColour(shown));
-    QVERIFY(!oneColour(shown.copy(first)));
-
-    // The last row shown: under the last group when grouped.
-    QModelIndex last = m->index(m->rowCount() - 1, column);
-    while (m->rowCount(last.siblingAtColumn(0)) > 0 && view->isExpanded(last))
-        last = m->index(m->rowCount(last.siblingAtColumn(0)) - 1, column, last.siblingAtColumn(0));
-    view->scrollTo(last);
-    QApplication::processEvents();
-    const QRect end = view->visualRect(last);
-    // Scrolled to, the row may stop a pixel short of the bottom edge.
-    QVERIFY2(end.isValid() && view->viewport()->rect().intersected(end).height() >= end.height() - 1,
-             qPrintable(QStringLiteral("last row at %1,%2 %3x%4 in %5x%6")
-                            .arg(end.x())
-                            .arg(end.y())
-                            .arg(end.width())
-                            .arg(end.height())
-                            .arg(viewport.width())
-                            .arg(viewport.height())));
-    QVERIFY(!oneColour(view->viewport()->grab().toImage().copy(view->viewport()->rect().intersected(end))));
 }
 
 } // namespace
@@ -207,8 +132,8 @@ private Q_SLOTS:
             grid.show();
             QVERIFY(QTest::qWaitForWindowExposed(&grid));
         }
-        checkPainted(grid, captions,
-                     QStringLiteral("grid-%1-%2%3").arg(path).arg(rows).arg(beforeShown ? "-early" : ""));
+        vm::test::checkGridPainted(grid, captions,
+                                   QStringLiteral("grid-%1-%2%3").arg(path).arg(rows).arg(beforeShown ? "-early" : ""));
     }
 };
 

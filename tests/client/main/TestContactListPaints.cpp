@@ -1,0 +1,149 @@
+#include "GroupTestDb.h"
+#include "client/core/U_Common.h"
+#include "client/core/U_DM.h"
+#include "client/main/GroupTree.h"
+#include "client/main/U_Main.h"
+#include "platform/grid/GridModel.h"
+#include "platform/settings/IniFile.h"
+#include "platform/ui/Dialogs.h"
+#include "shared/TdxDBGrid.h"
+#include "tests/support/GridScreen.h"
+
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace client;
+
+// The contact list of the real main window, filled by each way a user fills it, at sizes past a thousand rows:
+// what the screen shows, not only what the dataset holds.
+class TestContactListPaints : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<GroupTestDb> t;
+    std::unique_ptr<TDM_Main> dm;
+    std::unique_ptr<TFm_Main> main;
+
+    void selectGroup(int id) { main->TVGroup->setCurrentItem(FindGroupNode(main->TVGroup, id)); }
+
+private Q_SLOTS:
+    void init() {
+        t = std::make_unique<GroupTestDb>();
+        AppPath = t->fixture().appPath();
+        IniPath = AppPath + QStringLiteral("VmAddress.ini");
+        CfgPath = AppPath + QStringLiteral("Cfg/");
+        QDir().mkpath(CfgPath);
+        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("TrayOn"), QStringLiteral("0"));
+        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("MaxStart"), QStringLiteral("0"));
+        CurEditRight = 1;
+        vm::Dialogs::setScripted(true);
+        vm::Dialogs::clearShown();
+    }
+    void cleanup() {
+        main.reset();
+        DM_Main = nullptr;
+        dm.reset();
+        t.reset();
+        vm::Dialogs::setScripted(false);
+    }
+
+    void fillPaths_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("rows");
+        const QStringList paths{QStringLiteral("start-up"),       QStringLiteral("group change"),
+                                QStringLiteral("show all"),       QStringLiteral("quick search"),
+                                QStringLiteral("letter tab"),     QStringLiteral("delete"),
+                                QStringLiteral("sorted"),         QStringLiteral("grouped"),
+                                QStringLiteral("column chooser"), QStringLiteral("saved layout")};
+        for (const QString& path : paths)
+            QTest::addRow("%s 1500", qPrintable(path)) << path << 1500;
+        // A thousand rows and one, where a change used to be announced otherwise, and a large directory.
+        for (int rows : {1001, 30000}) {
+            for (const char* path : {"start-up", "show all"})
+                QTest::addRow("%s %d", path, rows) << QString::fromLatin1(path) << rows;
+        }
+    }
+    void fillPaths() {
+        QFETCH(QString, path);
+        QFETCH(int, rows);
+        // The first group holds the rows (one more for a deletion), the second a few; every name has pinyin.
+        t->group(1, QStringLiteral("同事"), 0, 1);
+        t->group(2, QStringLiteral("朋友"), 0, 2);
+        const int made = path == QLatin1String("delete") ? rows + 1 : rows;
+        t->exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                "insert into ContactManInfo (Name, GroupID, PY, CorpName, MobilePhone) "
+                "select '联系人' || i, 1, 'LXR', '单位' || (i % 9), '139' || i from n",
+                {made});
+        for (const char* name : {"甲", "乙", "丙"})
+            t->contact(QString::fromUtf8(name), 2);
+        if (path == QLatin1String("saved layout"))
+            t->exec("insert into SysParam (ParamName, ParamValue) values ('SingleList', '1')");
+
+        dm = std::make_unique<TDM_Main>();
+        DM_Main = dm.get();
+        dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
+        dm->ADOC_NSM->open();
+        dm->PrepareDatabase();
+        main = std::make_unique<TFm_Main>(AppPath);
+        main->AttachDatasets(dm->ADOC_NSM);
+        main->resize(900, 600);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        TdxDBGrid* grid = main->dxDBGrid1;
+        QCOMPARE(grid->dataRowCount(), made);
+
+        int expected = rows;
+        if (path == QLatin1String("group change")) {
+            selectGroup(2);
+            QCOMPARE(grid->dataRowCount(), 3);
+            selectGroup(1);
+        } else if (path == QLatin1String("show all")) {
+            main->TB_AllClick();
+            expected = rows + 3;
+        } else if (path == QLatin1String("quick search")) {
+            main->Edt_Key->setText(QString());
+            main->BtnQuickSearchClick();
+            expected = rows + 3;
+        } else if (path == QLatin1String("letter tab")) {
+            selectGroup(2);
+            for (int i = 0; i < main->TC->count(); ++i) {
+                if (main->TC->tabText(i) == QLatin1String("L"))
+                    main->TC->setCurrentIndex(i);
+            }
+        } else if (path == QLatin1String("delete")) {
+            grid->setCurrentSourceRow(0);
+            vm::Dialogs::pushAnswer(QMessageBox::Yes);
+            main->TB_DeleteClick();
+        } else if (path == QLatin1String("sorted")) {
+            grid->sortBy(grid->column(QStringLiteral("Name")), vm::GridColumn::Sort::Down);
+        } else if (path == QLatin1String("grouped")) {
+            grid->groupBy(grid->column(QStringLiteral("CorpName")));
+            grid->expandAll();
+        } else if (path == QLatin1String("column chooser")) {
+            // Dragged to the chooser and back to the header.
+            vm::GridColumn* mobile = grid->column(QStringLiteral("MobilePhone"));
+            grid->hideColumnByDrag(mobile);
+            grid->columnDropped(mobile, grid->column(QStringLiteral("Name")), false);
+        } else if (path == QLatin1String("saved layout")) {
+            grid->column(QStringLiteral("MobilePhone"))->setVisible(false);
+            selectGroup(2);
+            selectGroup(1);
+            QVERIFY(!grid->column(QStringLiteral("MobilePhone"))->isVisible());
+        }
+        QCOMPARE(grid->dataRowCount(), expected);
+        vm::test::checkGridPainted(*grid, {}, QStringLiteral("list-%1-%2").arg(path).arg(rows));
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList captions = vm::test::shownCaptions(grid->view()->header());
+        QVERIFY(captions.contains(QStringLiteral("姓名")));
+        QCOMPARE(captions.contains(QStringLiteral("手机")), path != QLatin1String("saved layout"));
+    }
+};
+
+QTEST_MAIN(TestContactListPaints)
+#include "TestContactListPaints.moc"

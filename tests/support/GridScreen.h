@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridView.h"
+#include "tests/support/Screenshot.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QTest>
+
+// What a person sees of a grid: tests of lists look at the screen, since a model full of rows says nothing of a
+// view that paints none.
+namespace vm::test {
+
+inline bool oneColour(const QImage& image) {
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != first)
+                return false;
+        }
+    }
+    return true;
+}
+
+inline QStringList shownCaptions(const QHeaderView* header) {
+    QStringList list;
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (!header->isSectionHidden(logical))
+            list.append(header->model()->headerData(logical, Qt::Horizontal).toString());
+    }
+    return list;
+}
+
+// The main band's captions (compared when given), the widths the grid keeps equal to those on screen, the first
+// row at the top with something painted in it, and the last row shown once scrolled to. Check
+// QTest::currentTestFailed() after the call.
+inline void checkGridPainted(vm::DataGrid& grid, const QStringList& captions, const QString& picture) {
+    vm::GridView* view = grid.view();
+    QApplication::processEvents();
+    QHeaderView* header = view->header();
+    QVERIFY(header->isVisible());
+    QVERIFY(header->height() > 0);
+    const QStringList shown = shownCaptions(header);
+    QVERIFY(!shown.isEmpty());
+    if (!captions.isEmpty())
+        QCOMPARE(shown, captions);
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (!header->isSectionHidden(logical))
+            QVERIFY2(header->sectionSize(logical) > 0,
+                     qPrintable(header->model()->headerData(logical, Qt::Horizontal).toString()));
+    }
+    QVERIFY(!oneColour(header->grab().toImage()));
+    // The widths the grid keeps (and applies again on any change of columns) are the ones on screen.
+    for (const vm::GridColumn* c : grid.shownColumns()) {
+        if (!c->isFrozen())
+            QCOMPARE(c->width(), header->sectionSize(c->index()));
+    }
+
+    QAbstractItemModel* m = view->model();
+    QVERIFY(m->rowCount() > 0);
+    const QRect viewport = view->viewport()->rect();
+    const int column = header->logicalIndex(header->visualIndexAt(0));
+    QVERIFY(column >= 0);
+    const QRect first = view->visualRect(m->index(0, column));
+    QVERIFY2(viewport.contains(first), qPrintable(QStringLiteral("first row at %1,%2 %3x%4")
+                                                      .arg(first.x())
+                                                      .arg(first.y())
+                                                      .arg(first.width())
+                                                      .arg(first.height())));
+    const QImage image = view->viewport()->grab().toImage();
+    shoot(grid.window(), picture);
+    QVERIFY(!oneColour(image));
+    QVERIFY(!oneColour(image.copy(first)));
+
+    // The last row shown: under the last group when grouped.
+    QModelIndex last = m->index(m->rowCount() - 1, column);
+    while (m->rowCount(last.siblingAtColumn(0)) > 0 && view->isExpanded(last))
+        last = m->index(m->rowCount(last.siblingAtColumn(0)) - 1, column, last.siblingAtColumn(0));
+    view->scrollTo(last);
+    QApplication::processEvents();
+    const QRect end = view->visualRect(last);
+    // Scrolled to, the row may stop a pixel short of the bottom edge.
+    const QRect seen = view->viewport()->rect().intersected(end);
+    QVERIFY2(end.isValid() && seen.height() >= end.height() - 1,
+             qPrintable(QStringLiteral("last row at %1,%2 %3x%4 in %5x%6")
+                            .arg(end.x())
+                            .arg(end.y())
+                            .arg(end.width())
+                            .arg(end.height())
+                            .arg(view->viewport()->width())
+                            .arg(view->viewport()->height())));
+    QVERIFY(!oneColour(view->viewport()->grab().toImage().copy(seen)));
+    view->scrollToTop();
+}
+
+} // namespace vm::test
