@@ -79,7 +79,8 @@ void TFm_MobileArea::AskService() {
                   {QStringLiteral("SearchResult")});
     if (!answer.ok) {
         qCWarning(lcMobileArea) << "lookup service:" << answer.error;
-        RzMemo1->setPlainText(NotFoundText);
+        // Only the service's own refusal means the number is unknown; no answer at all is not "not found".
+        RzMemo1->setPlainText(answer.answered ? NotFoundText : UnreachableText + u'\n' + answer.error);
         return;
     }
     QString text = answer.values.value(QStringLiteral("SearchResult"));

@@ -20,6 +20,8 @@ class TFm_MobileArea : public vm::FormDialog {
     Q_OBJECT
 public:
     inline static const QString NotFoundText = QStringLiteral("未查到有关数据");
+    // Begins the answer when the service could not be reached; the reason follows on the next line.
+    inline static const QString UnreachableText = QStringLiteral("无法连接手机号码归属地查询服务，未能查询。");
     inline static const QString ServiceNamespace = QStringLiteral("http://www.velmora.example/webserver/");
 
     TFm_MobileArea(QWidget* parent, vm::Connection* connection);

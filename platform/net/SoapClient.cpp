@@ -76,12 +76,17 @@ SoapClient::Result SoapClient::parseResponse(const QByteArray& body, const QStri
         xml.skipCurrentElement();
     }
     if (!inBody || !nextChild(xml)) {
-        result.error = xml.hasError() ? QStringLiteral("应答不是 XML: %1").arg(xml.errorString())
-                                      : QStringLiteral("应答中没有内容");
+        if (xml.hasError()) {
+            result.error = QStringLiteral("应答不是 XML: %1").arg(xml.errorString());
+        } else {
+            result.error = QStringLiteral("应答中没有内容");
+            result.answered = inBody;
+        }
         return result;
     }
     if (xml.name() == u"Fault") {
         result.error = faultText(xml);
+        result.answered = true;
         return result;
     }
     while (nextChild(xml)) {
@@ -98,6 +103,7 @@ SoapClient::Result SoapClient::parseResponse(const QByteArray& body, const QStri
         result.error = QStringLiteral("应答不是 XML: %1").arg(xml.errorString());
         return result;
     }
+    result.answered = true;
     for (const QString& name : expected) {
         if (!result.values.contains(name)) {
             result.values.clear();
@@ -156,9 +162,9 @@ SoapClient::Result SoapClient::call(const QString& operation, const Parameters& 
     Result parsed = parseResponse(body, expected);
     if (status != 200) {
         // A Fault comes with status 500: its text says more than the status.
-        result.error = parsed.error.startsWith(QLatin1String("SOAP Fault"))
-                           ? parsed.error
-                           : QStringLiteral("服务返回 HTTP %1").arg(status);
+        const bool fault = parsed.answered && parsed.error.startsWith(QLatin1String("SOAP Fault"));
+        result.error = fault ? parsed.error : QStringLiteral("服务返回 HTTP %1").arg(status);
+        result.answered = fault;
         return result;
     }
     if (error != QNetworkReply::NoError && parsed.ok) {

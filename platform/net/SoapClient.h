@@ -19,6 +19,9 @@ public:
         bool ok = false;
         // Why the call failed: no connection, time-out, HTTP status, Fault, no XML, missing element.
         QString error;
+        // The service itself answered (a Fault or a response it sent), so a failure is its own word on the call
+        // and not a missing connection, a time-out, a cut answer or some other server's page.
+        bool answered = false;
         // The texts of the response element's children, by local name.
         QHash<QString, QString> values;
     };

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -73,6 +74,7 @@ private slots:
     void tableAnswersWithoutService();
     void serviceAnswers_data();
     void serviceAnswers();
+    void serviceNotListening();
     void quoteInPrefix();
     void databaseErrorGoesUp();
     void openedEmptyOrWithNumber();
@@ -138,12 +140,17 @@ void TestMobileArea::serviceAnswers_data() {
              "<faultcode>soap:Client</faultcode><faultstring>bad code</faultstring></soap:Fault></soap:Body>"
              "</soap:Envelope>";
     QTest::newRow("fault") << r << client::TFm_MobileArea::NotFoundText;
+    // No answer from the service itself: the memo says so and why, instead of "not found".
+    const QString unreachable = client::TFm_MobileArea::UnreachableText + u'\n';
     r = {};
     r.silent = true;
-    QTest::newRow("silence") << r << client::TFm_MobileArea::NotFoundText;
+    QTest::newRow("silence") << r << unreachable + QStringLiteral("0.3 秒内没有应答");
     r = {};
     r.status = 404;
-    QTest::newRow("404") << r << client::TFm_MobileArea::NotFoundText;
+    QTest::newRow("404") << r << unreachable + QStringLiteral("服务返回 HTTP 404");
+    r = {};
+    r.body = "<html><body>portal</body></html>";
+    QTest::newRow("another server's page") << r << unreachable + QStringLiteral("应答不是 SOAP 信封");
 }
 
 void TestMobileArea::serviceAnswers() {
@@ -162,6 +169,31 @@ void TestMobileArea::serviceAnswers() {
     QVERIFY2(request.body.contains("<MachineCode></MachineCode><VerifyCode>VM1014-7F3A-9C2E-5B</VerifyCode>"
                                    "<mpHeader>1391234</mpHeader>"),
              request.body.constData());
+}
+
+void TestMobileArea::serviceNotListening() {
+    Lookup lk;
+    // A port that was just free: nobody listens there.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    client::Settings::MPSearchURL.write(QStringLiteral("http://127.0.0.1:%1/webserver/MPSearch.asmx").arg(port));
+    auto d = lk.dialog();
+    d->RzEdt_MP->setText(QStringLiteral("1391234"));
+    d->RzBitBtn1->click();
+    const QStringList lines = d->RzMemo1->toPlainText().split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.first(), client::TFm_MobileArea::UnreachableText);
+    QVERIFY2(!lines.last().isEmpty(), "the reason follows");
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    shoot(d.get(), QStringLiteral("mobile-area-unreachable"));
+
+    // The table still answers first, without the service.
+    d->RzEdt_MP->setText(QStringLiteral("1381234"));
+    d->RzBitBtn1->click();
+    QCOMPARE(d->RzMemo1->toPlainText(), QStringLiteral("所在地区：北京\n卡 类 型：全球通"));
 }
 
 void TestMobileArea::quoteInPrefix() {

@@ -124,44 +124,47 @@ void TestSoapClient::answers() {
 void TestSoapClient::failures_data() {
     QTest::addColumn<FakeHttpServer::Response>("response");
     QTest::addColumn<QString>("error");
+    // Whether the service itself gave this answer, rather than no one or some other server.
+    QTest::addColumn<bool>("answered");
 
     FakeHttpServer::Response fault;
     fault.status = 500;
     fault.body = answerEnvelope("<soap:Fault><faultcode>soap:Server</faultcode><faultstring>校验码错误</faultstring>"
                                 "</soap:Fault>");
-    QTest::newRow("fault 500") << fault << QStringLiteral("SOAP Fault: 校验码错误");
+    QTest::newRow("fault 500") << fault << QStringLiteral("SOAP Fault: 校验码错误") << true;
     fault.status = 200;
-    QTest::newRow("fault 200") << fault << QStringLiteral("SOAP Fault: 校验码错误");
+    QTest::newRow("fault 200") << fault << QStringLiteral("SOAP Fault: 校验码错误") << true;
 
     FakeHttpServer::Response r;
     r.status = 404;
     r.body = "<html>no</html>";
-    QTest::newRow("404") << r << QStringLiteral("服务返回 HTTP 404");
+    QTest::newRow("404") << r << QStringLiteral("服务返回 HTTP 404") << false;
     r.status = 500;
     r.body = answerEnvelope("<X/>");
-    QTest::newRow("500 without fault") << r << QStringLiteral("服务返回 HTTP 500");
+    QTest::newRow("500 without fault") << r << QStringLiteral("服务返回 HTTP 500") << false;
     r.status = 200;
     r.body = "Service Unavailable";
-    QTest::newRow("no XML") << r << QStringLiteral("应答不是 XML");
+    QTest::newRow("no XML") << r << QStringLiteral("应答不是 XML") << false;
     r.body = "<html><body>hi</body></html>";
-    QTest::newRow("other XML") << r << QStringLiteral("应答不是 SOAP 信封");
+    QTest::newRow("other XML") << r << QStringLiteral("应答不是 SOAP 信封") << false;
     r.body = answerEnvelope("<SearchResponse><Other>1</Other></SearchResponse>");
-    QTest::newRow("missing element") << r << QStringLiteral("应答中缺少 SearchResult");
+    QTest::newRow("missing element") << r << QStringLiteral("应答中缺少 SearchResult") << true;
     r.body = answerEnvelope("");
-    QTest::newRow("empty body") << r << QStringLiteral("应答中没有内容");
+    QTest::newRow("empty body") << r << QStringLiteral("应答中没有内容") << true;
     r.body = answerEnvelope("<SearchResponse><SearchResult>1</SearchResult></SearchResponse>").chopped(20);
-    QTest::newRow("cut XML") << r << QStringLiteral("应答不是 XML");
+    QTest::newRow("cut XML") << r << QStringLiteral("应答不是 XML") << false;
     r.body = answerEnvelope("<SearchResponse><SearchResult>1</SearchResult></SearchResponse>");
     r.closeAfterBytes = 60;
-    QTest::newRow("connection closed mid-body") << r << QString();
+    QTest::newRow("connection closed mid-body") << r << QString() << false;
     r.closeAfterBytes = -1;
     r.silent = true;
-    QTest::newRow("silence") << r << QStringLiteral("秒内没有应答");
+    QTest::newRow("silence") << r << QStringLiteral("秒内没有应答") << false;
 }
 
 void TestSoapClient::failures() {
     QFETCH(FakeHttpServer::Response, response);
     QFETCH(QString, error);
+    QFETCH(bool, answered);
     FakeHttpServer http;
     http.answer("/svc", response);
     SoapClient soap(http.url(QStringLiteral("/svc")), ns);
@@ -171,6 +174,7 @@ void TestSoapClient::failures() {
     QVERIFY(r.values.isEmpty());
     QVERIFY(!r.error.isEmpty());
     QVERIFY2(r.error.contains(error), qPrintable(r.error));
+    QCOMPARE(r.answered, answered);
 }
 
 void TestSoapClient::unreachable_data() {
@@ -193,6 +197,7 @@ void TestSoapClient::unreachable() {
     const SoapClient::Result r = soap.call(QStringLiteral("Search"), {});
     QVERIFY(!r.ok);
     QVERIFY(!r.error.isEmpty());
+    QVERIFY(!r.answered);
 }
 
 QTEST_GUILESS_MAIN(TestSoapClient)
