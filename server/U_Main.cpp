@@ -13,6 +13,7 @@
 #include "server/U_Log.h"
 #include "server/U_Set.h"
 #include "shared/ExtractUpdater.h"
+#include "shared/HelpFile.h"
 #include "shared/TConnPacket.h"
 #include "shared/U_About.h"
 #include "shared/U_OnlineUpdate.h"
@@ -167,7 +168,7 @@ void TFm_Main::createMenus() {
     N7->setShortcut(Qt::Key_F1);
     N13 = addItem(help, QStringLiteral("N13"), QStringLiteral("在线升级"));
     N8 = addItem(help, QStringLiteral("N8"), QStringLiteral("关于(&A)"));
-    connect(N7, &QAction::triggered, this, [] { vm::Shell::openHelp(AppPath + QStringLiteral("ServerHelp.chm")); });
+    connect(N7, &QAction::triggered, this, [this] { ShowHelpFile(this, AppPath + QStringLiteral("ServerHelp.chm")); });
     connect(N13, &QAction::triggered, this, &TFm_Main::N13Click);
     connect(N8, &QAction::triggered, this, &TFm_Main::N8Click);
 

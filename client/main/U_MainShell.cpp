@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SkinEngine.h"
 #include "platform/ui/Tray.h"
+#include "shared/HelpFile.h"
 #include "shared/TdxDBGrid.h"
 
 #include <QAction>
@@ -151,10 +152,7 @@ void TFm_Main::N26Click() {
 }
 
 void TFm_Main::ShowHelp() {
-    const QString helpFile = AppPath + QStringLiteral("VmAddress.chm");
-    // The desktop's viewer says nothing about a missing file, so the box stands in for it.
-    if (!vm::Shell::openHelp(helpFile))
-        vm::Dialogs::error(this, QStringLiteral("无法打开帮助文件“%1”。").arg(helpFile), QStringLiteral("帮助"));
+    ShowHelpFile(this, AppPath + QStringLiteral("VmAddress.chm"));
 }
 
 void TFm_Main::M_Help2Click() {

@@ -201,6 +201,26 @@ private Q_SLOTS:
         QCOMPARE(requests[0].target, action == int(vm::Shell::Action::OpenHelp) ? help.fileName() : target);
     }
 
+    // Both help items say that no help file is installed, instead of doing nothing.
+    void missingHelpFile() {
+        ServerFixture fx;
+        auto fm = fx.start();
+        vm::Shell::setRecording(true);
+        for (const char* item : {"N7", "MenuItem6"}) {
+            vm::Dialogs::clearShown();
+            fm->findChild<QAction*>(QLatin1String(item))->trigger();
+            QCOMPARE(vm::Dialogs::shown().size(), 1);
+            const vm::Dialogs::Shown box = vm::Dialogs::shown().first();
+            QCOMPARE(box.kind, vm::Dialogs::Kind::Information);
+            QVERIFY2(box.text.startsWith(QStringLiteral("没有安装帮助文件（找不到“%1”）")
+                                             .arg(fx.dir.filePath(QStringLiteral("ServerHelp.chm")))),
+                     qPrintable(box.text));
+            QVERIFY2(box.text.contains(QStringLiteral("README.md")), qPrintable(box.text));
+        }
+        QVERIFY(vm::Shell::requests().isEmpty());
+        vm::Shell::setRecording(false);
+    }
+
     // Without a notification area the program starts as a minimised window; the first restore runs the
     // first-show actions once.
     void firstShowWaitsForTheFirstRestore() {

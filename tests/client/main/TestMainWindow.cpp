@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
@@ -518,7 +519,11 @@ void TestMainWindow::missingHelpFile() {
     m_main->Commands().action("M_Help2")->trigger();
     QCOMPARE(vm::Shell::requests().size(), 0);
     QCOMPARE(vm::Dialogs::shown().size(), 1);
-    QVERIFY(vm::Dialogs::shown().first().text.contains("VmAddress.chm"));
+    const vm::Dialogs::Shown box = vm::Dialogs::shown().first();
+    QCOMPARE(box.kind, vm::Dialogs::Kind::Information);
+    QVERIFY2(box.text.startsWith(QStringLiteral("没有安装帮助文件（找不到“%1VmAddress.chm”）").arg(AppPath)),
+             qPrintable(box.text));
+    QVERIFY2(QFileInfo(box.text.section(u'\n', -1)).isFile(), "the box names a README that is there");
 }
 
 void TestMainWindow::optionsAfterSteps() {
