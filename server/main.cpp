@@ -13,7 +13,8 @@ int main(int argc, char* argv[]) {
     vm::setUpChineseUi();
     vm::SingleInstance instance(QStringLiteral("VmAddressServer"));
     if (!instance.acquire()) {
-        vm::Dialogs::information(nullptr, server::ProductTitle + QStringLiteral("已在本机运行。"));
+        vm::Dialogs::information(nullptr,
+                                 server::ProductTitle + QStringLiteral("已在本机运行。\n") + instance.holderText());
         return 0;
     }
     // The title is the main window's; as the application's display name Qt would append it to every dialog's title.

@@ -31,7 +31,7 @@ QString errorText(const std::exception& e) {
 int RunClient(const MainWindowFactory& makeMainWindow, const ClientStartOptions& options) {
     vm::SingleInstance instance(QStringLiteral("VmAddressClient"), options.lockFolder);
     if (!instance.acquire()) {
-        vm::Dialogs::information(nullptr, BuiltInTitle + QStringLiteral("已在本机运行。"));
+        vm::Dialogs::information(nullptr, BuiltInTitle + QStringLiteral("已在本机运行。\n") + instance.holderText());
         return 0;
     }
     ShowSplash();

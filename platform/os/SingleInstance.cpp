@@ -30,6 +30,16 @@ SingleInstance::SingleInstance(const QString& mutexName, const QString& folder) 
 
 SingleInstance::~SingleInstance() = default;
 
+QString SingleInstance::holderText() const {
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    const QString path = QDir::toNativeSeparators(m_path);
+    if (m_lock->getLockInfo(&pid, &host, &program) && pid > 0)
+        return QStringLiteral("锁文件“%1”由进程 %2 持有。").arg(path).arg(pid);
+    return QStringLiteral("锁文件：“%1”。").arg(path);
+}
+
 bool SingleInstance::acquire() {
     if (!m_owner)
         m_owner = m_lock->tryLock(0);

@@ -18,6 +18,8 @@ public:
     bool acquire();
     bool isOwner() const { return m_owner; }
     QString lockFilePath() const { return m_path; }
+    // A line for the "already running" message: the lock file and, when it says so, the process that holds it.
+    QString holderText() const;
 
 private:
     QString m_path;

@@ -220,7 +220,11 @@ private Q_SLOTS:
         QCOMPARE(driver.logins + driver.mains, 0);
         QCOMPARE(vm::Dialogs::shown().size(), 1);
         QCOMPARE(vm::Dialogs::shown().first().kind, vm::Dialogs::Kind::Information);
-        QCOMPARE(vm::Dialogs::shown().first().text, BuiltInTitle + QStringLiteral("已在本机运行。"));
+        // The lock file and the copy that holds it are named, so a user can find a copy that hangs.
+        QCOMPARE(vm::Dialogs::shown().first().text,
+                 BuiltInTitle + QStringLiteral("已在本机运行。\n锁文件“%1”由进程 %2 持有。")
+                                    .arg(locks.filePath(QStringLiteral("VmAddressClient.lock")))
+                                    .arg(QCoreApplication::applicationPid()));
         QVERIFY(!QFileInfo::exists(fx->appPath() + QStringLiteral("Cfg")));
     }
 

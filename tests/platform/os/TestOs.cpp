@@ -55,6 +55,9 @@ private Q_SLOTS:
         {
             vm::SingleInstance second(QStringLiteral("VmAddressClient"), dir.path());
             QVERIFY(!second.acquire());
+            QCOMPARE(second.holderText(), QStringLiteral("锁文件“%1”由进程 %2 持有。")
+                                              .arg(dir.filePath(QStringLiteral("VmAddressClient.lock")))
+                                              .arg(holder.processId()));
         }
         if (crash)
             holder.kill();
