@@ -6,6 +6,7 @@
 #include "platform/data/DatasetModel.h"
 #include "platform/ui/Centring.h"
 #include "platform/ui/FixedTabBar.h"
+#include "platform/ui/Glyphs.h"
 #include "platform/ui/SkinEngine.h"
 #include "platform/ui/Tray.h"
 #include "shared/TdxDBGrid.h"
@@ -58,24 +59,32 @@ QFont songTi(int pointSize) {
     return font;
 }
 
-// Glyphs of the tool bar, from the desktop style's standard pictures.
+// Pictures of the tool bar: the desktop icon theme's picture of the command, else the widget style's standard
+// picture, or a drawn one where the style has none that means the command.
 QIcon toolBarGlyph(const QString& name) {
-    static const QHash<QString, QStyle::StandardPixmap> glyphs = {
-        {QStringLiteral("TB_AddGroup1"), QStyle::SP_FileDialogNewFolder},
-        {QStringLiteral("TB_AddGroup2"), QStyle::SP_FileDialogNewFolder},
-        {QStringLiteral("TB_DeleteGroup"), QStyle::SP_DirClosedIcon},
-        {QStringLiteral("TB_Add"), QStyle::SP_FileIcon},
-        {QStringLiteral("TB_Delete"), QStyle::SP_DialogDiscardButton},
-        {QStringLiteral("TB_Edit"), QStyle::SP_FileDialogDetailedView},
-        {QStringLiteral("TB_Import"), QStyle::SP_ArrowDown},
-        {QStringLiteral("TB_Export"), QStyle::SP_ArrowUp},
-        {QStringLiteral("TB_Search"), QStyle::SP_FileDialogContentsView},
-        {QStringLiteral("TB_All"), QStyle::SP_FileDialogListView},
-        {QStringLiteral("TB_Print"), QStyle::SP_DialogSaveButton},
-        {QStringLiteral("ToolButton1"), QStyle::SP_FileDialogInfoView},
-        {QStringLiteral("TB_Exit"), QStyle::SP_DialogCloseButton},
+    struct Glyph {
+        const char* themeName;
+        QStyle::StandardPixmap standard;
+        QIcon (*drawn)() = nullptr;
     };
-    return QApplication::style()->standardIcon(glyphs.value(name, QStyle::SP_FileIcon));
+    static const QHash<QString, Glyph> glyphs = {
+        {QStringLiteral("TB_AddGroup1"), {"folder-new", QStyle::SP_FileDialogNewFolder}},
+        {QStringLiteral("TB_AddGroup2"), {"folder-new", QStyle::SP_FileDialogNewFolder}},
+        {QStringLiteral("TB_DeleteGroup"), {"edit-delete", QStyle::SP_DirClosedIcon}},
+        {QStringLiteral("TB_Add"), {"contact-new", QStyle::SP_FileIcon}},
+        {QStringLiteral("TB_Delete"), {"edit-delete", QStyle::SP_DialogDiscardButton}},
+        {QStringLiteral("TB_Edit"), {"document-properties", QStyle::SP_FileDialogDetailedView}},
+        {QStringLiteral("TB_Import"), {"document-import", QStyle::SP_ArrowDown}},
+        {QStringLiteral("TB_Export"), {"document-export", QStyle::SP_ArrowUp}},
+        {QStringLiteral("TB_Search"), {"edit-find", QStyle::SP_FileDialogContentsView}},
+        {QStringLiteral("TB_All"), {"view-list", QStyle::SP_FileDialogListView}},
+        {QStringLiteral("TB_Print"), {"document-print", QStyle::SP_CustomBase, &vm::printerGlyph}},
+        {QStringLiteral("ToolButton1"), {"x-office-calendar", QStyle::SP_CustomBase, &vm::calendarGlyph}},
+        {QStringLiteral("TB_Exit"), {"application-exit", QStyle::SP_DialogCloseButton}},
+    };
+    const Glyph glyph = glyphs.value(name, {"", QStyle::SP_FileIcon});
+    const QIcon fallback = glyph.drawn ? glyph.drawn() : QApplication::style()->standardIcon(glyph.standard);
+    return QIcon::fromTheme(QLatin1String(glyph.themeName), fallback);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/report/designer/Designer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Glyphs.h"
 #include "shared/TdxDBGrid.h"
 
 #include <QAction>
@@ -121,9 +122,10 @@ void TFm_ReportDesign::CreateToolBar() {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(16, 16));
-    const auto button = [this](const char* name, const QString& caption, QStyle::StandardPixmap glyph,
+    // The desktop icon theme's picture of the command, else the given one.
+    const auto button = [this](const char* name, const QString& caption, const char* themeName, const QIcon& glyph,
                                void (TFm_ReportDesign::*handler)()) {
-        auto* action = new QAction(style()->standardIcon(glyph), caption, ToolBar1);
+        auto* action = new QAction(QIcon::fromTheme(QLatin1String(themeName), glyph), caption, ToolBar1);
         action->setIconText(caption);
         auto* b = new QToolButton(ToolBar1);
         b->setObjectName(QString::fromLatin1(name));
@@ -135,23 +137,25 @@ void TFm_ReportDesign::CreateToolBar() {
         connect(action, &QAction::triggered, this, handler);
         return b;
     };
-    TB_Add = button("TB_Add", QStringLiteral("添加(&A)"), QStyle::SP_FileIcon, &TFm_ReportDesign::TB_AddClick);
-    TB_Delete = button("TB_Delete", QStringLiteral("删除(&D)"), QStyle::SP_DialogDiscardButton,
+    const auto standard = [this](QStyle::StandardPixmap glyph) { return style()->standardIcon(glyph); };
+    TB_Add = button("TB_Add", QStringLiteral("添加(&A)"), "document-new", standard(QStyle::SP_FileIcon),
+                    &TFm_ReportDesign::TB_AddClick);
+    TB_Delete = button("TB_Delete", QStringLiteral("删除(&D)"), "edit-delete", standard(QStyle::SP_DialogDiscardButton),
                        &TFm_ReportDesign::TB_DeleteClick);
     ToolBar1->addSeparator();
-    ToolButton1 = button("ToolButton1", QStringLiteral("编辑报表(&M)"), QStyle::SP_FileDialogDetailedView,
-                         &TFm_ReportDesign::ToolButton1Click);
-    TB_Edit = button("TB_Edit", QStringLiteral("修改备注(&E) "), QStyle::SP_FileDialogContentsView,
-                     &TFm_ReportDesign::TB_EditClick);
+    ToolButton1 = button("ToolButton1", QStringLiteral("编辑报表(&M)"), "document-edit",
+                         standard(QStyle::SP_FileDialogDetailedView), &TFm_ReportDesign::ToolButton1Click);
+    TB_Edit = button("TB_Edit", QStringLiteral("修改备注(&E) "), "document-properties",
+                     standard(QStyle::SP_FileDialogContentsView), &TFm_ReportDesign::TB_EditClick);
     ToolBar1->addSeparator();
-    ToolButton3 = button("ToolButton3", QStringLiteral("设为默认"), QStyle::SP_DialogApplyButton,
-                         &TFm_ReportDesign::ToolButton3Click);
+    ToolButton3 = button("ToolButton3", QStringLiteral("设为默认"), "emblem-default",
+                         standard(QStyle::SP_DialogApplyButton), &TFm_ReportDesign::ToolButton3Click);
     ToolBar1->addSeparator();
-    TB_Print =
-        button("TB_Print", QStringLiteral("打印(&P)"), QStyle::SP_FileDialogInfoView, &TFm_ReportDesign::TB_PrintClick);
+    TB_Print = button("TB_Print", QStringLiteral("打印(&P)"), "document-print", vm::printerGlyph(),
+                      &TFm_ReportDesign::TB_PrintClick);
     ToolBar1->addSeparator();
-    TB_Exit =
-        button("TB_Exit", QStringLiteral("关闭(&C)"), QStyle::SP_DialogCloseButton, &TFm_ReportDesign::TB_ExitClick);
+    TB_Exit = button("TB_Exit", QStringLiteral("关闭(&C)"), "window-close", standard(QStyle::SP_DialogCloseButton),
+                     &TFm_ReportDesign::TB_ExitClick);
 }
 
 void TFm_ReportDesign::CreatePanels() {

@@ -1,6 +1,7 @@
 #include "client/reports/rbPrvDlg.h"
 
 #include "platform/report/Report.h"
+#include "platform/ui/Glyphs.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -53,12 +54,7 @@ void triangle(QPainter& p, double x, double direction) {
 
 QList<QIcon> TrbPrintPreview::ImageList1() {
     QList<QIcon> list(20);
-    list[0] = drawn([](QPainter& p) { // print
-        page(p, QRectF(7, 2, 10, 8));
-        p.setBrush(QColor(0xa0, 0xa0, 0xa0));
-        p.drawRoundedRect(QRectF(2, 9, 20, 9), 2, 2);
-        page(p, QRectF(6, 15, 12, 7));
-    });
+    list[0] = vm::printerGlyph();
     list[2] = drawn([](QPainter& p) { // whole page
         page(p, QRectF(5, 2, 14, 20));
         for (int y = 6; y <= 18; y += 3)

@@ -12,6 +12,8 @@
 #include "platform/ui/Tray.h"
 #include "shared/TdxDBGrid.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/IconTheme.h"
+#include "tests/support/Screenshot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -93,6 +96,7 @@ private slots:
     void webAndHelpCommands_data();
     void webAndHelpCommands();
     void missingHelpFile();
+    void toolBarPictures();
     void optionsAfterSteps();
     void sharedDatasets();
     void firstShowPutsTheDatasetsOnTheDataModule();
@@ -524,6 +528,34 @@ void TestMainWindow::missingHelpFile() {
     QVERIFY2(box.text.startsWith(QStringLiteral("没有安装帮助文件（找不到“%1VmAddress.chm”）").arg(AppPath)),
              qPrintable(box.text));
     QVERIFY2(QFileInfo(box.text.section(u'\n', -1)).isFile(), "the box names a README that is there");
+}
+
+// The tool bar takes the desktop icon theme's pictures; without a theme, printing and the calendar are not shown
+// as a disk and an information sign.
+void TestMainWindow::toolBarPictures() {
+    const QColor red(Qt::red);
+    const QColor green(Qt::green);
+    {
+        TestIconTheme theme({{QStringLiteral("document-print"), red}, {QStringLiteral("x-office-calendar"), green}});
+        delete m_main;
+        m_main = new TFm_Main(AppPath);
+        QCOMPARE(TestIconTheme::centre(m_main->TB_Print->icon()), red);
+        QCOMPARE(TestIconTheme::centre(m_main->ToolButton1->icon()), green);
+    }
+    TestIconTheme none({});
+    delete m_main;
+    m_main = new TFm_Main(AppPath);
+    const auto image = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    QStyle* style = QApplication::style();
+    QVERIFY(!m_main->TB_Print->icon().isNull());
+    QVERIFY(image(m_main->TB_Print->icon()) != image(style->standardIcon(QStyle::SP_DialogSaveButton)));
+    QVERIFY(!m_main->ToolButton1->icon().isNull());
+    QVERIFY(image(m_main->ToolButton1->icon()) != image(style->standardIcon(QStyle::SP_FileDialogInfoView)));
+    // The others keep the style's pictures.
+    QCOMPARE(image(m_main->TB_Search->icon()), image(style->standardIcon(QStyle::SP_FileDialogContentsView)));
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+    shoot(m_main->ToolBar1, QStringLiteral("main-toolbar-fallback"));
 }
 
 void TestMainWindow::optionsAfterSteps() {

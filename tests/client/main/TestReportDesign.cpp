@@ -21,6 +21,7 @@
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/IconTheme.h"
 #include "tests/support/Screenshot.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -187,6 +189,25 @@ private Q_SLOTS:
         vm::Dialogs::setScripted(false);
         qunsetenv("VM_REPORT_PDF");
         pdfDir.reset();
+    }
+
+    // "打印(&P)" takes the desktop icon theme's printer; without a theme it shows a printer, not an information sign.
+    void printButtonShowsAPrinter() {
+        showMain();
+        const QColor red(Qt::red);
+        {
+            TestIconTheme theme({{QStringLiteral("document-print"), red}});
+            openManager();
+            QCOMPARE(TestIconTheme::centre(manager->TB_Print->icon()), red);
+            manager.reset();
+        }
+        TestIconTheme none({});
+        openManager();
+        const auto image = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+        QVERIFY(!manager->TB_Print->icon().isNull());
+        QVERIFY(image(manager->TB_Print->icon()) !=
+                image(manager->style()->standardIcon(QStyle::SP_FileDialogInfoView)));
+        shoot(manager->ToolBar1, QStringLiteral("designer-toolbar-fallback"));
     }
 
     void openedFromTheToolsMenu() {
