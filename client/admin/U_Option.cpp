@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FontSize.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -480,9 +481,7 @@ void TFm_Option::cbxFontSizeChange() {
     const int size = vm::toIntDef(cbxFontSize->currentText(), 0);
     if (size < 1)
         return;
-    QFont font = this->font();
-    font.setPointSize(size);
-    setFont(font);
+    vm::setWindowFontSize(this, size);
 }
 
 void TFm_Option::Edt_DirNameEditButtons0Click() {

@@ -10,6 +10,7 @@
 #include "platform/text/Convert.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FontSize.h"
 #include "platform/ui/FormDialog.h"
 #include "platform/zip/UnZip.h"
 
@@ -216,9 +217,7 @@ void ApplyFontSize(QWidget* window) {
     // Qt refuses sizes below 1 with a warning; such a value leaves the font as it is.
     if (size < 1)
         return;
-    QFont font = window->font();
-    font.setPointSize(size);
-    window->setFont(font);
+    vm::setWindowFontSize(window, size);
 }
 
 bool GetLocalIPv4(QString& address) {

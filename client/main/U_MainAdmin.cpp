@@ -3,6 +3,7 @@
 #include "client/admin/U_User.h"
 #include "client/main/CommandErrors.h"
 #include "client/main/U_Main.h"
+#include "platform/ui/FontSize.h"
 
 namespace client {
 
@@ -11,11 +12,7 @@ namespace {
 OptionsHost OptionsHostOf(TFm_Main* window) {
     OptionsHost host;
     host.window = window;
-    host.setFontSize = [window](int points) {
-        QFont font = window->font();
-        font.setPointSize(points);
-        window->setFont(font);
-    };
+    host.setFontSize = [window](int points) { vm::setWindowFontSize(window, points); };
     // Switching the application's style sheet gives the window back the font it had when first styled.
     host.applyStyle = [window, setFontSize = host.setFontSize](int style) {
         const int points = window->font().pointSize();

@@ -175,6 +175,8 @@ void TFm_Main::CreateToolBar() {
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(16, 16));
     ToolBar1->setMovable(false);
+    // The buttons keep the design's fixed size, so their captions keep its font whatever size the options choose.
+    ToolBar1->setFont(songTi(9));
     row(CoolBar1)->addWidget(ToolBar1);
 
     const QHash<QString, QToolButton**> members = {{QStringLiteral("TB_AddGroup1"), &TB_AddGroup1},

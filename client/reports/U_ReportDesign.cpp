@@ -122,6 +122,8 @@ void TFm_ReportDesign::CreateToolBar() {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(16, 16));
+    // The buttons keep the design's fixed size, so their captions keep its font whatever size the options choose.
+    ToolBar1->setFont(font());
     // The desktop icon theme's picture of the command, else the given one.
     const auto button = [this](const char* name, const QString& caption, const char* themeName, const QIcon& glyph,
                                void (TFm_ReportDesign::*handler)()) {

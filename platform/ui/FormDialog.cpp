@@ -1,6 +1,7 @@
 #include "platform/ui/FormDialog.h"
 
 #include "platform/ui/Centring.h"
+#include "platform/ui/FontSize.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -68,6 +69,8 @@ QHBoxLayout* FormDialog::buttonRow(Qt::Alignment alignment) {
 
 void FormDialog::setVisible(bool visible) {
     if (visible && !m_placed) {
+        // The size set in the constructor reaches the controls made after it.
+        handDownFontSize(this);
         fixSize();
         place();
         m_placed = true;

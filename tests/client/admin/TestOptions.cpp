@@ -369,16 +369,32 @@ private Q_SLOTS:
         QCOMPARE(fontSizes, QList<int>({9}));
     }
 
+    // The size chosen is previewed on the whole dialog, under a skin too: its edits and lists as well as its labels.
     void fontControls() {
+        vm::SkinEngine skin;
+        skin.setStore(vm::SkinStore::builtIn());
+        skin.loadFromStore(1);
+        skin.setActive(true);
         TFm_Option dialog(host());
         dialog.show();
         QTest::mouseClick(dialog.RB_BigFont, Qt::LeftButton);
         QVERIFY(dialog.cbxFontSize->isEnabled());
-        dialog.cbxFontSize->setCurrentIndex(3);
-        emit dialog.cbxFontSize->activated(3);
-        QCOMPARE(dialog.font().pointSize(), 12);
+        for (int index : {3, 4}) {
+            dialog.cbxFontSize->setCurrentIndex(index);
+            emit dialog.cbxFontSize->activated(index);
+            const int points = index + 9;
+            QCOMPARE(dialog.font().pointSize(), points);
+            for (QWidget* control : QList<QWidget*>{dialog.cbxFontSize, dialog.RB_BigFont, dialog.Edt_ProgramName,
+                                                    dialog.Cbx_SortIndex, dialog.SE_BirthDays, dialog.BtnOK})
+                QVERIFY2(control->font().pointSize() == points, qPrintable(control->objectName()));
+        }
+        dialog.PageControl1->setCurrentIndex(3);
+        shoot(&dialog, QStringLiteral("options-13pt-font-page"));
+        dialog.PageControl1->setCurrentIndex(0);
+        shoot(&dialog, QStringLiteral("options-13pt-system-page"));
         QTest::mouseClick(dialog.RB_SmallFont, Qt::LeftButton);
         QVERIFY(!dialog.cbxFontSize->isEnabled());
+        skin.setActive(false);
     }
 
     // A database error stops OK at its step: what came before stays written, nothing after is, the dialog stays.

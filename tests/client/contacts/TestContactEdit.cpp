@@ -9,6 +9,8 @@
 #include "platform/data/widgets/DBLookupComboBox.h"
 #include "platform/data/widgets/DBMemo.h"
 #include "platform/os/Shell.h"
+#include "platform/settings/IniFile.h"
+#include "platform/ui/Skin.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/Screenshot.h"
 
@@ -16,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -582,6 +585,41 @@ private Q_SLOTS:
         dialog.reset();
         QCOMPARE(f.fx.dump(QStringLiteral("select ContactManID from Pic")), QStringLiteral("2"));
         QCOMPARE(f.fx.dump(QStringLiteral("select count(*) from ContactManInfo")), QStringLiteral("2"));
+    }
+
+    // "大字体" under a skin reaches the dialog's edits, lists and memos as well as its labels.
+    void largeFontUnderSkin() {
+        qApp->setStyleSheet(vm::SkinStore::builtIn().skin(1).styleSheet);
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        ContactEditFixture f;
+        vm::IniFile ini(IniPath);
+        ini.writeString(QStringLiteral("System"), QStringLiteral("FontSizeStyle"), QStringLiteral("1"));
+        ini.writeString(QStringLiteral("System"), QStringLiteral("FontSize"), QStringLiteral("13"));
+        f.contact(QStringLiteral("Name, Sex, GroupID, MobilePhone, Address, BirthDay"),
+                  QStringLiteral("'张三', 1, 1, '13800000000', '北京市海淀区', '1980-03-07 00:00:00'"));
+        f.openContacts();
+        f.contacts.edit();
+        auto dialog = openDialog(f);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        const QList<QWidget*> controls{dialog->findChild<QLabel*>(QStringLiteral("Lbl_Name")),
+                                       edit(dialog.get(), QStringLiteral("Name")),
+                                       dialog->DBEdit_Address,
+                                       dialog->DBLookupComboBox1,
+                                       dialog->DBLookupComboBox2,
+                                       dialog->DBDateEdit1,
+                                       dialog->DBMemo_Remark2,
+                                       dialog->DBMemo_CustomField40,
+                                       dialog->BtnOk};
+        for (QWidget* control : controls) {
+            QVERIFY(control);
+            QVERIFY2(
+                control->font().pointSize() == 13,
+                qPrintable(QStringLiteral("%1 has %2 pt").arg(control->objectName()).arg(control->font().pointSize())));
+        }
+        for (int page = 0; page < 2; ++page) {
+            dialog->PageControl1->setCurrentIndex(page);
+            shoot(dialog.get(), QStringLiteral("contact-edit-13pt-page%1").arg(page + 1));
+        }
     }
 
     void pictures() {

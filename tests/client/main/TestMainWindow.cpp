@@ -5,6 +5,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/MemData.h"
+#include "platform/grid/GridView.h"
 #include "platform/os/Shell.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Dialogs.h"
@@ -20,11 +21,14 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -96,6 +100,7 @@ private slots:
     void webAndHelpCommands_data();
     void webAndHelpCommands();
     void missingHelpFile();
+    void largeFontReachesTheControls();
     void toolBarPictures();
     void optionsAfterSteps();
     void sharedDatasets();
@@ -528,6 +533,48 @@ void TestMainWindow::missingHelpFile() {
     QVERIFY2(box.text.startsWith(QStringLiteral("没有安装帮助文件（找不到“%1VmAddress.chm”）").arg(AppPath)),
              qPrintable(box.text));
     QVERIFY2(QFileInfo(box.text.section(u'\n', -1)).isFile(), "the box names a README that is there");
+}
+
+// "大字体" reaches the grid, the tree, the search bar and the detail panel of the shown, skinned window, at
+// creation and when the size changes later; the letter tabs keep their own font.
+void TestMainWindow::largeFontReachesTheControls() {
+    vm::IniFile ini(IniPath);
+    ini.writeString(QStringLiteral("System"), QStringLiteral("FontSizeStyle"), QStringLiteral("1"));
+    ini.writeString(QStringLiteral("System"), QStringLiteral("FontSize"), QStringLiteral("13"));
+    delete m_main;
+    m_main = new TFm_Main(AppPath);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+    // The letter tabs and the fixed-size tool buttons keep their own fonts.
+    const int tabPoints = m_main->TC->font().pointSize();
+    QCOMPARE(m_main->TB_Add->font().pointSize(), 9);
+    const QList<QWidget*> controls{m_main->dxDBGrid1->view(),
+                                   m_main->dxDBGrid1->view()->header(),
+                                   m_main->TVGroup,
+                                   m_main->Edt_Key,
+                                   m_main->PC1,
+                                   m_main->findChild<QWidget*>(QStringLiteral("DBEdit1")),
+                                   m_main->findChild<QWidget*>(QStringLiteral("DBDetail_Address")),
+                                   m_main->findChild<QWidget*>(QStringLiteral("Lbl_Name")),
+                                   m_main->Lbl_RecordCount,
+                                   m_main->StatusBar1Panel0};
+    for (int points : {13, 10}) {
+        if (points != 13) {
+            ini.writeString(QStringLiteral("System"), QStringLiteral("FontSize"), QString::number(points));
+            ApplyFontSize(m_main);
+        }
+        for (QWidget* control : controls) {
+            QVERIFY(control);
+            QVERIFY2(control->font().pointSize() == points,
+                     qPrintable(QStringLiteral("%1 has %2 pt, not %3")
+                                    .arg(control->objectName().isEmpty() ? control->metaObject()->className()
+                                                                         : control->objectName())
+                                    .arg(control->font().pointSize())
+                                    .arg(points)));
+        }
+        QCOMPARE(m_main->TC->font().pointSize(), tabPoints);
+        QCOMPARE(m_main->TB_Add->font().pointSize(), 9);
+    }
 }
 
 // The tool bar takes the desktop icon theme's pictures; without a theme, printing and the calendar are not shown

@@ -210,6 +210,19 @@ private Q_SLOTS:
         shoot(manager->ToolBar1, QStringLiteral("designer-toolbar-fallback"));
     }
 
+    // "大字体" reaches the type tree and the template list; the fixed-size tool buttons keep the design's font.
+    void largeFont() {
+        vm::IniFile ini(IniPath);
+        ini.writeString(QStringLiteral("System"), QStringLiteral("FontSizeStyle"), QStringLiteral("1"));
+        ini.writeString(QStringLiteral("System"), QStringLiteral("FontSize"), QStringLiteral("13"));
+        showMain();
+        openManager();
+        QCOMPARE(manager->TVGroup->font().pointSize(), 13);
+        QCOMPARE(manager->dxDBGrid1->view()->font().pointSize(), 13);
+        QVERIFY(manager->TB_Print->font().pointSize() != 13);
+        shoot(manager.get(), QStringLiteral("report-design-13pt"));
+    }
+
     void openedFromTheToolsMenu() {
         showMain();
         for (int right : {0, 1}) {
