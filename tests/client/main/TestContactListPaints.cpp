@@ -3,6 +3,7 @@
 #include "client/core/U_DM.h"
 #include "client/main/GroupTree.h"
 #include "client/main/U_Main.h"
+#include "client/reports/U_ReportDesign.h"
 #include "platform/grid/GridModel.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Dialogs.h"
@@ -142,6 +143,36 @@ private Q_SLOTS:
         const QStringList captions = vm::test::shownCaptions(grid->view()->header());
         QVERIFY(captions.contains(QStringLiteral("姓名")));
         QCOMPARE(captions.contains(QStringLiteral("手机")), path != QLatin1String("saved layout"));
+    }
+
+    // The report manager's list of one type's templates, when there are many.
+    void reportListIsPainted() {
+        t->exec("Insert into ReportType (ReportTypeID, ReportTypeName) values (1, '通讯录列表报表')");
+        t->exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1500) "
+                "insert into ReportList (ReportTypeID, ReportName, IsDefault, ReportContent, AddDate) "
+                "select 1, '报表' || i, 0, '', '2026-01-01 00:00:00' from n");
+        dm = std::make_unique<TDM_Main>();
+        DM_Main = dm.get();
+        dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
+        dm->ADOC_NSM->open();
+        dm->PrepareDatabase();
+        main = std::make_unique<TFm_Main>(AppPath);
+        main->AttachDatasets(dm->ADOC_NSM);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        ReportDesignSources sources;
+        sources.connection = dm->ADOC_NSM;
+        sources.listReport = main->ppReport1;
+        sources.cardReport = main->ppReport2;
+        sources.listPipeline = main->ppDBPipeline1;
+        sources.cardPipeline = main->ppDBPipeline2;
+        sources.fillAddressCards = [this] { main->FillAddressCards(); };
+        TFm_ReportDesign manager(main.get(), sources);
+        manager.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&manager));
+        manager.TVGroup->setCurrentItem(manager.TVGroup->topLevelItem(0));
+        QCOMPARE(manager.dxDBGrid1->dataRowCount(), 1500);
+        vm::test::checkGridPainted(*manager.dxDBGrid1, {}, QStringLiteral("report-list-1500"));
     }
 };
 
