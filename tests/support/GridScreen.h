@@ -4,6 +4,7 @@
 #include "platform/grid/GridView.h"
 #include "tests/support/Screenshot.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -93,6 +94,27 @@ inline void checkGridPainted(vm::DataGrid& grid, const QStringList& captions, co
                             .arg(end.height())
                             .arg(view->viewport()->width())
                             .arg(view->viewport()->height())));
+    QVERIFY(!oneColour(view->viewport()->grab().toImage().copy(seen)));
+    view->scrollToTop();
+}
+
+// A list view of our own Qt widgets (not a grid): the first row at the top with something painted in it, and the
+// last row shown once scrolled to.
+inline void checkViewPainted(QAbstractItemView* view, const QString& picture) {
+    QApplication::processEvents();
+    QAbstractItemModel* m = view->model();
+    QVERIFY(m->rowCount() > 0);
+    const QRect viewport = view->viewport()->rect();
+    const QRect first = view->visualRect(m->index(0, 0));
+    QVERIFY(first.isValid() && viewport.contains(first));
+    const QImage image = view->viewport()->grab().toImage();
+    shoot(view->window(), picture);
+    QVERIFY(!oneColour(image.copy(first)));
+    const QModelIndex last = m->index(m->rowCount() - 1, 0);
+    view->scrollTo(last);
+    QApplication::processEvents();
+    const QRect seen = view->viewport()->rect().intersected(view->visualRect(last));
+    QVERIFY(seen.height() >= view->visualRect(last).height() - 1);
     QVERIFY(!oneColour(view->viewport()->grab().toImage().copy(seen)));
     view->scrollToTop();
 }
