@@ -1,4 +1,6 @@
 #include "GroupTestDb.h"
+#include "client/contacts/U_ContactCompInfo.h"
+#include "client/contacts/U_Search.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
 #include "client/main/GroupTree.h"
@@ -10,16 +12,39 @@
 #include "shared/TdxDBGrid.h"
 #include "tests/support/GridScreen.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <functional>
 
 #include <memory>
 
 using namespace client;
+
+namespace {
+
+// Runs the steps on the modal dialog of the given class once it is shown; any other window is closed.
+template <typename Dialog> void onModal(std::function<void(Dialog*)> steps) {
+    QTimer::singleShot(0, [steps] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<Dialog*>(modal);
+        if (!dialog) {
+            if (modal)
+                modal->close();
+            QFAIL("the dialog is not shown");
+        }
+        steps(dialog);
+    });
+}
+
+} // namespace
 
 // The contact list of the real main window, filled by each way a user fills it, at sizes past a thousand rows:
 // what the screen shows, not only what the dataset holds.
@@ -56,11 +81,11 @@ private Q_SLOTS:
     void fillPaths_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("rows");
-        const QStringList paths{QStringLiteral("start-up"),       QStringLiteral("group change"),
-                                QStringLiteral("show all"),       QStringLiteral("quick search"),
-                                QStringLiteral("letter tab"),     QStringLiteral("delete"),
-                                QStringLiteral("sorted"),         QStringLiteral("grouped"),
-                                QStringLiteral("column chooser"), QStringLiteral("saved layout")};
+        const QStringList paths{
+            QStringLiteral("start-up"),     QStringLiteral("group change"),  QStringLiteral("show all"),
+            QStringLiteral("quick search"), QStringLiteral("letter tab"),    QStringLiteral("delete"),
+            QStringLiteral("sorted"),       QStringLiteral("grouped"),       QStringLiteral("column chooser"),
+            QStringLiteral("saved layout"), QStringLiteral("search dialog"), QStringLiteral("batch edit")};
         for (const QString& path : paths)
             QTest::addRow("%s 1500", qPrintable(path)) << path << 1500;
         // A thousand rows and one, where a change used to be announced otherwise, and a large directory.
@@ -130,6 +155,23 @@ private Q_SLOTS:
             vm::GridColumn* mobile = grid->column(QStringLiteral("MobilePhone"));
             grid->hideColumnByDrag(mobile);
             grid->columnDropped(mobile, grid->column(QStringLiteral("Name")), false);
+        } else if (path == QLatin1String("search dialog")) {
+            onModal<TFm_Search>([](TFm_Search* dialog) {
+                dialog->Edt_CorpName->setText(QStringLiteral("单位"));
+                dialog->BitBtn1->click();
+            });
+            main->TB_SearchClick();
+        } else if (path == QLatin1String("batch edit")) {
+            grid->setCurrentSourceRow(0);
+            onModal<TFm_ContactCompInfo>([](TFm_ContactCompInfo* dialog) {
+                dialog->Cbx_CorpPhone2->setChecked(true);
+                dialog->Edit3->setText(QStringLiteral("0755-1234"));
+                dialog->BtnOk->click();
+            });
+            main->N_BatchUpdateCorpInfoClick();
+            QCOMPARE(
+                t->fixture().dump(QStringLiteral("select count(*) from ContactManInfo where CorpPhone2 is not null")),
+                QStringLiteral("1"));
         } else if (path == QLatin1String("saved layout")) {
             grid->column(QStringLiteral("MobilePhone"))->setVisible(false);
             selectGroup(2);
