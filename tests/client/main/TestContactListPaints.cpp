@@ -1,11 +1,13 @@
 #include "GroupTestDb.h"
 #include "client/contacts/U_ContactCompInfo.h"
+#include "client/contacts/U_ContactEdit.h"
 #include "client/contacts/U_Search.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
 #include "client/main/GroupTree.h"
 #include "client/main/U_Main.h"
 #include "client/reports/U_ReportDesign.h"
+#include "platform/data/Dataset.h"
 #include "platform/grid/GridModel.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Dialogs.h"
@@ -85,7 +87,8 @@ private Q_SLOTS:
             QStringLiteral("start-up"),     QStringLiteral("group change"),  QStringLiteral("show all"),
             QStringLiteral("quick search"), QStringLiteral("letter tab"),    QStringLiteral("delete"),
             QStringLiteral("sorted"),       QStringLiteral("grouped"),       QStringLiteral("column chooser"),
-            QStringLiteral("saved layout"), QStringLiteral("search dialog"), QStringLiteral("batch edit")};
+            QStringLiteral("saved layout"), QStringLiteral("search dialog"), QStringLiteral("batch edit"),
+            QStringLiteral("add"),          QStringLiteral("copy")};
         for (const QString& path : paths)
             QTest::addRow("%s 1500", qPrintable(path)) << path << 1500;
         // A thousand rows and one, where a change used to be announced otherwise, and a large directory.
@@ -172,6 +175,26 @@ private Q_SLOTS:
             QCOMPARE(
                 t->fixture().dump(QStringLiteral("select count(*) from ContactManInfo where CorpPhone2 is not null")),
                 QStringLiteral("1"));
+        } else if (path == QLatin1String("add") || path == QLatin1String("copy")) {
+            grid->setCurrentSourceRow(0);
+            onModal<TFm_ContactEdit>([](TFm_ContactEdit* dialog) {
+                dialog->ADOQ_Contact->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("新来的"));
+                dialog->BtnOk->click();
+            });
+            if (path == QLatin1String("add"))
+                main->TB_AddClick();
+            else
+                main->N50Click();
+            expected = rows + 1;
+            // The new contact, last in the list, is the row in view.
+            QApplication::processEvents();
+            const QRect added = grid->view()->visualRect(grid->view()->currentIndex());
+            QVERIFY2(grid->view()->viewport()->rect().intersected(added).height() >= added.height() - 1,
+                     qPrintable(QStringLiteral("%1 %2").arg(added.y()).arg(grid->view()->viewport()->height())));
+            vm::Dataset* list = main->ADOQ_Contact;
+            QCOMPARE(list->valueAt(grid->currentSourceRow(), list->fieldByName(QStringLiteral("Name"))->index()),
+                     QVariant(QStringLiteral("新来的")));
+            grid->view()->scrollToTop();
         } else if (path == QLatin1String("saved layout")) {
             grid->column(QStringLiteral("MobilePhone"))->setVisible(false);
             selectGroup(2);
