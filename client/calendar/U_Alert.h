@@ -15,6 +15,10 @@ class TFm_Alert : public vm::FormDialog {
 public:
     TFm_Alert(QWidget* parent, const QString& text);
 
+    // The size it opens at and its smallest.
+    static constexpr int ClientWidth = 486;
+    static constexpr int ClientHeight = 249;
+
     QFrame* ScrollBox1 = nullptr;
     QLabel* Image1 = nullptr;
     QPlainTextEdit* Lbl_Title = nullptr;
@@ -26,9 +30,11 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void FormShow();
+    void PlaceControls();
 
     QString m_text;
 };

@@ -26,6 +26,7 @@ private slots:
     void brokenBirthdayStatementEndsTheReminder();
     void sqlServerStatements();
     void alertWindow();
+    void longAlertShowsItsBarAndGrows();
 };
 
 void TestReminders::reminderText_data() {
@@ -140,10 +141,11 @@ void TestReminders::alertWindow() {
     QCOMPARE(alert.Lbl_Content->toPlainText(),
              QStringLiteral("1.张三今天过生日.\n2.李四还有2天过生日.\n3.下午三点开会，带上季度报表"));
     QCOMPARE(alert.Lbl_Content->size(), QSize(441, 108));
-    QCOMPARE(alert.Lbl_Content->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // Three lines fit: no bar.
+    QVERIFY(!alert.Lbl_Content->verticalScrollBar()->isVisible());
     shoot(&alert, QStringLiteral("alert"));
 
-    // Without bars the text still scrolls, by the keys and by the wheel.
+    // The text scrolls by the keys and by the wheel.
     QString many;
     for (int i = 1; i <= 20; ++i)
         many += QStringLiteral("%1.第%1行\r\n").arg(i);
@@ -163,6 +165,36 @@ void TestReminders::alertWindow() {
 
     QTest::mouseClick(alert.BitBtn1, Qt::LeftButton);
     QVERIFY(!alert.isVisible());
+}
+
+// Lines that do not fit get a bar, and the window can be enlarged (never below its size) to show more of them.
+void TestReminders::longAlertShowsItsBarAndGrows() {
+    QWidget owner;
+    QString text;
+    for (int i = 1; i <= 25; ++i)
+        text += QStringLiteral("%1.联系人%1还有%2天过生日.\r\n").arg(i).arg(i % 4);
+    text += QStringLiteral("26.下午三点开会\r\n");
+    TFm_Alert alert(&owner, text);
+    alert.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&alert));
+    QCOMPARE(alert.size(), QSize(486, 249));
+    QScrollBar* bar = alert.Lbl_Content->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->maximum() > 0);
+    QVERIFY(!alert.Lbl_Title->verticalScrollBar()->isVisible());
+    shoot(&alert, QStringLiteral("alert-long"));
+
+    QVERIFY(alert.minimumSize() == QSize(486, 249));
+    QVERIFY(alert.maximumSize().width() > 486 && alert.maximumSize().height() > 249);
+    const int shownLines = alert.Lbl_Content->height();
+    alert.resize(700, 650);
+    QCOMPARE(alert.Lbl_Content->height(), shownLines + 650 - 249);
+    QCOMPARE(alert.Lbl_Content->width(), 700 - 45);
+    QCOMPARE(alert.BitBtn1->geometry().bottomRight(), QPoint(700 - 13, 650 - 12));
+    QVERIFY(alert.ScrollBox1->geometry().contains(alert.Lbl_Content->geometry()));
+    // Now all 26 lines fit.
+    QTRY_VERIFY(!bar->isVisible());
+    shoot(&alert, QStringLiteral("alert-long-enlarged"));
 }
 
 QTEST_MAIN(TestReminders)
