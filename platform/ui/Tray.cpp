@@ -48,9 +48,18 @@ void Tray::setActive(bool on) {
     sync();
 }
 
+bool Tray::holdsWindow() {
+    sync();
+    return isShown();
+}
+
+bool Tray::isShown() const {
+    return m_active && isAvailable() && m_icon && m_icon->isVisible() && !m_iconImage.isNull();
+}
+
 void Tray::sync() {
-    // The system icon exists only where the desktop can show it.
-    if (!m_active || !QSystemTrayIcon::isSystemTrayAvailable()) {
+    // The system icon exists only where the desktop can show it, and shows nothing without a picture.
+    if (!m_active || !isAvailable() || m_iconImage.isNull()) {
         if (m_icon)
             m_icon->hide();
         return;

@@ -13,7 +13,8 @@ class QSystemTrayIcon;
 namespace vm {
 
 // The notification-area icon. Where the desktop has no notification area the icon can still be switched on, but
-// it is never shown and holdsWindow() is false: a program then keeps an ordinary minimised window.
+// it is not shown and holdsWindow() is false: a program then keeps an ordinary minimised window. A notification
+// area that appears later gets the icon when the program next asks holdsWindow().
 class Tray : public QObject {
     Q_OBJECT
 public:
@@ -33,14 +34,15 @@ public:
 
     void setActive(bool on);
     bool isActive() const { return m_active; }
-    // The icon is on and there is a notification area to hold the minimised program.
-    bool holdsWindow() const { return m_active && isAvailable(); }
+    // Our icon is on and really shown in a notification area, so the minimised program can be found again there.
+    bool holdsWindow();
 
 signals:
     void doubleClicked();
 
 private:
     void sync();
+    bool isShown() const;
 
     QSystemTrayIcon* m_icon = nullptr;
     QIcon m_iconImage;

@@ -2,6 +2,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DigitsOnlyFilter.h"
 #include "platform/ui/FocusMover.h"
+#include "platform/ui/Tray.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -213,6 +215,41 @@ private Q_SLOTS:
         QCOMPARE(shown[3].caption, QStringLiteral("信息"));
         vm::Dialogs::setScripted(false);
         QVERIFY(vm::Dialogs::shown().isEmpty());
+    }
+
+    // The window may hide into the tray only while our icon is really shown there: a notification area that
+    // appears after the icon was switched on gets the icon first; none, or a picture-less icon, keeps the window.
+    void trayHoldsTheWindowOnlyWithItsIconShown_data() {
+        QTest::addColumn<bool>("areaAtStart");
+        QTest::addColumn<bool>("areaWhenAsked");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("no notification area") << false << false << true << true << false;
+        QTest::newRow("area from the start") << true << true << true << true << true;
+        QTest::newRow("area appears later") << false << true << true << true << true;
+        QTest::newRow("area goes away") << true << false << true << true << false;
+        QTest::newRow("icon without a picture") << true << true << false << true << false;
+        QTest::newRow("icon switched off") << true << true << true << false << false;
+    }
+    void trayHoldsTheWindowOnlyWithItsIconShown() {
+        QFETCH(bool, areaAtStart);
+        QFETCH(bool, areaWhenAsked);
+        QFETCH(bool, picture);
+        QFETCH(bool, active);
+        QFETCH(bool, holds);
+        vm::Tray::setAvailableOverride(areaAtStart);
+        vm::Tray tray;
+        QPixmap image(16, 16);
+        image.fill(Qt::darkBlue);
+        if (picture)
+            tray.setIcon(QIcon(image));
+        tray.setActive(active);
+        vm::Tray::setAvailableOverride(areaWhenAsked);
+        QCOMPARE(tray.holdsWindow(), holds);
+        auto* icon = tray.findChild<QSystemTrayIcon*>();
+        QCOMPARE(icon && icon->isVisible(), holds);
+        vm::Tray::setAvailableOverride(std::nullopt);
     }
 
     void chineseFontsAndStandardTexts() {
