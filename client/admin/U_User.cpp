@@ -159,8 +159,10 @@ void TFm_User::FormDestroy() {
 }
 
 void TFm_User::GridRowChanged(int sourceRow) {
-    // The dataset's own move echoes back here on its row already.
-    if (sourceRow < 0 || !ADOQ_User->isActive() || sourceRow == ADOQ_User->currentRow())
+    // The dataset's own move echoes back here on its row already. While a new row is being added the grid re-lays
+    // its rows and reports its old current row: moving there would leave the new row's values on that row.
+    if (sourceRow < 0 || !ADOQ_User->isActive() || sourceRow == ADOQ_User->currentRow() ||
+        ADOQ_User->rowCount() != ADOQ_User->recordCount())
         return;
     try {
         ADOQ_User->setRecNo(sourceRow + 1);

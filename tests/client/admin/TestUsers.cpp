@@ -5,6 +5,7 @@
 #include "platform/data/Dataset.h"
 #include "platform/data/widgets/DBCheckBox.h"
 #include "platform/data/widgets/DBEdit.h"
+#include "platform/grid/GridView.h"
 #include "platform/settings/IniFile.h"
 #include "shared/TdxDBGrid.h"
 #include "tests/support/Screenshot.h"
@@ -143,6 +144,35 @@ private Q_SLOTS:
         const QString stored = f->password(5);
         QVERIFY(PasswordHash::isHash(stored));
         QVERIFY(PasswordHash::verifyHash(signsInWith, stored));
+    }
+
+    // After an add every row is still shown with its own texts, the administrator's included.
+    void addedUserLeavesTheRowsShown() {
+        TFm_User list(f->owner.get(), f->dm->ADOC_NSM);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        withUserInfo(list, &TFm_User::ToolButton1Click, [&](TFm_UserInfo* w) {
+            type(w->DBEdit1, QStringLiteral("赵六"));
+            type(w->DBEdit2, QStringLiteral("zl"));
+            w->BitBtn1->click();
+        });
+        QAbstractItemModel* shown = list.dxDBGrid1->view()->model();
+        QStringList rows;
+        for (int r = 0; r < shown->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < shown->columnCount(); ++c)
+                cells << shown->index(r, c).data().toString();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        shoot(&list, QStringLiteral("user-list-after-add"));
+        QCOMPARE(rows.size(), 4);
+        for (const char* expected : {"1|系统管理员|Admin", "2|张三|zs", "3|李四|ls", "4|赵六|zl"})
+            QVERIFY2(rows.filter(QString::fromUtf8(expected)).size() == 1, qPrintable(rows.join(QLatin1Char('\n'))));
+        // The list's own row of the administrator is still refused.
+        QVERIFY(locate(list, "Admin"));
+        vm::Dialogs::clearShown();
+        list.ToolButton2Click();
+        QCOMPARE(f->shownTexts(), QStringList{QStringLiteral("系统管理员记录不能被修改!")});
     }
 
     void changeUser_data() {
