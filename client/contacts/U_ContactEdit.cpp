@@ -409,6 +409,7 @@ void TFm_ContactEdit::showEvent(QShowEvent* event) {
 
 void TFm_ContactEdit::FormShow() {
     PageControl1->setCurrentIndex(0);
+    RememberLoadedName();
     reportingErrors([this] { LoadContactChildren(); });
 }
 
@@ -576,9 +577,7 @@ void TFm_ContactEdit::BtnOkClick() {
             }
         }
         if (editing(ADOQ_Contact)) {
-            vm::Field* py = ADOQ_Contact->fieldByName(QStringLiteral("PY"));
-            if (py->asString().isEmpty())
-                py->setValue(GetPinyinInitials(text("Name")).trimmed());
+            CompletePinyinInitials();
             for (const char* field : {"CustomField4", "CustomField6"}) {
                 vm::Field* f = ADOQ_Contact->fieldByName(QString::fromLatin1(field));
                 if (f->asString().isEmpty())
@@ -594,6 +593,22 @@ void TFm_ContactEdit::BtnOkClick() {
     });
     if (saved && !refused)
         vm::FormDialog::accept();
+}
+
+void TFm_ContactEdit::RememberLoadedName() {
+    m_loadedName = ADOQ_Contact->isActive() && (editing(ADOQ_Contact) || !ADOQ_Contact->isEmpty())
+                       ? ADOQ_Contact->fieldByName(QStringLiteral("Name"))->asString()
+                       : QString();
+}
+
+// An empty PY takes the name's initials. A renamed contact whose PY still holds the old name's initials (nobody
+// set it by hand) takes the new name's, so it is listed under the right letter; a PY set by hand stays.
+void TFm_ContactEdit::CompletePinyinInitials() {
+    vm::Field* py = ADOQ_Contact->fieldByName(QStringLiteral("PY"));
+    const QString name = ADOQ_Contact->fieldByName(QStringLiteral("Name"))->asString();
+    const QString stored = py->asString();
+    if (stored.isEmpty() || (name != m_loadedName && stored == GetPinyinInitials(m_loadedName).trimmed()))
+        py->setValue(GetPinyinInitials(name).trimmed());
 }
 
 void TFm_ContactEdit::BitBtn2Click() {
@@ -664,6 +679,7 @@ void TFm_ContactEdit::Page(bool forward) {
             else
                 ADOQ_Contact->prior();
         }
+        RememberLoadedName();
         LoadContactChildren();
     });
     if (moved)

@@ -138,6 +138,8 @@ private:
     QLabel* FixedCaption(const QString& field, QWidget* parent);
     QLabel* CustomCaption(int number, QWidget* parent);
     void ApplyEditRight();
+    void RememberLoadedName();
+    void CompletePinyinInitials();
 
     // Paging: the row left is ended (posted, or dropped when it is a new row nobody filled in) before the move.
     void Page(bool forward);
@@ -153,6 +155,8 @@ private:
     bool m_canEdit = false;
     bool m_shownOnce = false;
     bool m_restoreAutoEdit = false;
+    // The name the row had when it came on screen; a PY that holds its initials follows a new name.
+    QString m_loadedName;
     // The key of the new contact once stored while its rows still wait for it (a re-homing that failed).
     int m_savedOwner = 0;
     QList<qint64> m_newPic;

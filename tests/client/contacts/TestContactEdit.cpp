@@ -235,8 +235,9 @@ private Q_SLOTS:
                  QStringLiteral("已存在相同传真号的联系人，\r\n确认是否继续保存?"));
     }
 
-    // OK completes the row: PY from the name only when empty, CustomField4 and 6 Null when empty (others as they
-    // are), UpdateTime today; editing asks no duplicate question.
+    // OK completes the row: PY from the name when empty, or when the name was changed and PY still holds the old
+    // name's initials (a PY set by hand stays), CustomField4 and 6 Null when empty (others as they are),
+    // UpdateTime today; editing asks no duplicate question. A new row with a stored PY is a copy of 李四.
     void okCompletesRow_data() {
         QTest::addColumn<bool>("isNew");
         QTest::addColumn<QString>("storedPy");
@@ -245,8 +246,14 @@ private Q_SLOTS:
                              << "ZS:<null>:<null>::2026-12-12";
         QTest::newRow("edit, PY empty") << false << ""
                                         << "ZS:<null>:<null>::2026-12-12";
-        QTest::newRow("edit, PY kept") << false << "LS"
-                                       << "LS:<null>:<null>::2026-12-12";
+        QTest::newRow("edit, PY of the old name follows") << false << "LS"
+                                                          << "ZS:<null>:<null>::2026-12-12";
+        QTest::newRow("edit, PY set by hand kept") << false << "LX"
+                                                   << "LX:<null>:<null>::2026-12-12";
+        QTest::newRow("copy renamed, PY follows") << true << "LS"
+                                                  << "ZS:<null>:<null>::2026-12-12";
+        QTest::newRow("copy renamed, PY set by hand kept") << true << "LX"
+                                                           << "LX:<null>:<null>::2026-12-12";
     }
     void okCompletesRow() {
         QFETCH(bool, isNew);
@@ -261,6 +268,10 @@ private Q_SLOTS:
         f.openContacts();
         if (isNew) {
             appendNew(f);
+            if (!storedPy.isEmpty()) {
+                f.contacts.fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("李四"));
+                f.contacts.fieldByName(QStringLiteral("PY"))->setValue(storedPy);
+            }
         } else {
             f.contacts.last();
             f.contacts.edit();
