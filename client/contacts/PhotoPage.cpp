@@ -22,7 +22,7 @@
 namespace client {
 
 const QString PhotoPage::PictureFilter =
-    vm::Dialogs::qtFilter(QStringLiteral("All (*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.gif;*.jpg;*.jpeg;*.bmp|"
+    vm::Dialogs::qtFilter(QStringLiteral("All (*.gif;*.jpg;*.jpeg;*.bmp)|*.gif;*.jpg;*.jpeg;*.bmp|"
                                          "CompuServe GIF Image (*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|"
                                          "JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp"));
 
@@ -191,12 +191,18 @@ void PhotoPage::ListView1SelectItem() {
         reportingErrors([this, &picId] { ShowPhoto(picId); });
 }
 
+QString PhotoPage::RefusedTypeText(const QString& fileName) {
+    return QStringLiteral("不能添加该类型的图片：%1\n可添加的图片类型：GIF、JPG、JPEG、BMP。").arg(fileName);
+}
+
 bool PhotoPage::AddPhotoFromFile(const QString& fileName) {
     const QFileInfo info(fileName);
     const QString ext = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix().toLower();
     const int picType = PicTypeOfExt(ext);
-    if (picType == 0)
+    if (picType == 0) {
+        vm::Dialogs::warning(this, RefusedTypeText(info.fileName()));
         return false;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         vm::Dialogs::error(this, QStringLiteral("无法读取文件：") + fileName + QLatin1Char('\n') + file.errorString());

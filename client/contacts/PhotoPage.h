@@ -38,6 +38,8 @@ public:
 
     // The picture dialog's filter.
     static const QString PictureFilter;
+    // What a file of a type not stored is refused with: it names the types that are taken.
+    static QString RefusedTypeText(const QString& fileName);
 
     void LoadPhotoList();
     void AddPhotoThumbnail();

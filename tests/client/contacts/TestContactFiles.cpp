@@ -133,8 +133,18 @@ private Q_SLOTS:
         vm::Dialogs::pushFile(dir + QStringLiteral("fake.jpg"));
         page->ToolButton2->click();
         QCOMPARE(shownTexts(), QStringList{QStringLiteral("图片文件无法识别：fake.jpg")});
+        // A type not taken says so and names the types taken; the picture dialog offers only those.
+        vm::Dialogs::clearShown();
         vm::Dialogs::pushFile(dir + QStringLiteral("real.png"));
         page->ToolButton2->click();
+        QCOMPARE(vm::Dialogs::shown().size(), 1);
+        QCOMPARE(vm::Dialogs::shown()[0].kind, vm::Dialogs::Kind::Warning);
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral(
+                                   "不能添加该类型的图片：real.png\n可添加的图片类型：GIF、JPG、JPEG、BMP。")});
+        QCOMPARE(PhotoPage::PictureFilter,
+                 QStringLiteral("All (*.gif *.jpg *.jpeg *.bmp);;CompuServe GIF Image (*.gif);;JPEG Image File "
+                                "(*.jpg);;JPEG Image File (*.jpeg);;Bitmaps (*.bmp)"));
+        vm::Dialogs::clearShown();
         vm::Dialogs::pushFile(dir + QStringLiteral("missing.jpg"));
         page->ToolButton2->click();
         QCOMPARE(f.fx.dump(QStringLiteral("select count(*) from Pic")), QStringLiteral("4"));
