@@ -373,6 +373,18 @@ void TFm_ReportDesign::OpenDesigner(int typeId) {
 }
 
 bool TFm_ReportDesign::ppDesigner1CloseQuery() {
+    // A template just added is stored only when the user wants it: No drops the new row, Cancel goes on designing.
+    if (ADOQ_Report->state() == vm::Dataset::State::Insert) {
+        const auto answer =
+            vm::Dialogs::message(ppDesigner1->window(), vm::Dialogs::Kind::Confirmation, QString(), NewTemplateQuestion,
+                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        if (answer == QMessageBox::Cancel)
+            return false;
+        if (answer != QMessageBox::Yes) {
+            ADOQ_Report->cancel();
+            return true;
+        }
+    }
     const QByteArray bytes = vm::report::ReportTemplate::save(*ppReport1);
     if (editing(ADOQ_Report)) {
         try {

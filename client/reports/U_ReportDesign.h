@@ -42,6 +42,9 @@ public:
     TFm_ReportDesign(QWidget* parent, const ReportDesignSources& sources);
     ~TFm_ReportDesign() override;
 
+    // Asked when the designer of a template just added closes.
+    inline static const QString NewTemplateQuestion = QStringLiteral("新建的报表尚未保存，是否保存？");
+
     QToolBar* ToolBar1 = nullptr;
     QToolButton* TB_Add = nullptr;
     QToolButton* TB_Delete = nullptr;

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -344,6 +345,59 @@ private Q_SLOTS:
             QCOMPARE(dump("select ReportName, Remark from ReportList"), QStringLiteral("my:note"));
             QCOMPARE(manager->ADOQ_Report->state(), vm::Dataset::State::Browse);
         }
+    }
+
+    // Closing the designer of a template just added asks first: Yes stores it, No leaves no row, Cancel keeps
+    // the designer open. Closing the designer of a stored template asks nothing.
+    void closingANewTemplateAsks_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("closes");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("yes stores it") << int(QMessageBox::Yes) << 1 << "1";
+        QTest::newRow("no drops it") << int(QMessageBox::No) << 1 << "0";
+        QTest::newRow("cancel goes on designing, then yes") << int(QMessageBox::Cancel) << 2 << "1";
+    }
+    void closingANewTemplateAsks() {
+        QFETCH(int, answer);
+        QFETCH(int, closes);
+        QFETCH(QString, rows);
+        showMain();
+        openManager();
+        int closeTries = 0;
+        bool openAfterFirstClose = false;
+        OnModal<DesignerWindow> designer([&](DesignerWindow* w) {
+            vm::Dialogs::pushAnswer(QMessageBox::StandardButton(answer));
+            w->close();
+            ++closeTries;
+            openAfterFirstClose = w->isVisible();
+            if (w->isVisible()) {
+                vm::Dialogs::pushAnswer(QMessageBox::Yes);
+                w->close();
+                ++closeTries;
+            }
+            QVERIFY(!w->isVisible());
+        });
+        manager->TB_Add->click();
+        QCOMPARE(designer.seen, 1);
+        QCOMPARE(closeTries, closes);
+        QCOMPARE(openAfterFirstClose, closes == 2);
+        QCOMPARE(vm::Dialogs::shown().size(), closes);
+        for (const auto& box : vm::Dialogs::shown()) {
+            QCOMPARE(box.kind, vm::Dialogs::Kind::Confirmation);
+            QCOMPARE(box.text, TFm_ReportDesign::NewTemplateQuestion);
+        }
+        QCOMPARE(dump("select count(*) from ReportList"), rows);
+        QCOMPARE(manager->ADOQ_Report->state(), vm::Dataset::State::Browse);
+        QCOMPARE(manager->ADOQ_Report->recordCount(), rows.toInt());
+        if (rows == QLatin1String("0"))
+            return;
+
+        vm::Dialogs::clearShown();
+        OnModal<DesignerWindow> stored([](DesignerWindow* w) { w->close(); });
+        manager->ToolButton1->click();
+        QCOMPARE(stored.seen, 1);
+        QVERIFY(vm::Dialogs::shown().isEmpty());
+        QCOMPARE(dump("select count(*) from ReportList"), QStringLiteral("1"));
     }
 
     void emptyTypeTableAndEmptyList() {
