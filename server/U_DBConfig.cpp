@@ -130,7 +130,18 @@ void TFm_DBConfig::Btn_TestConnClick() {
         qCWarning(lcServer).noquote() << "database connection test failed:" << error;
     setTesting(false);
     QApplication::restoreOverrideCursor();
-    vm::Dialogs::information(this, ok ? QStringLiteral("测试连接成功!") : QStringLiteral("测试连接失败!"));
+    if (ok)
+        vm::Dialogs::information(this, QStringLiteral("测试连接成功!"));
+    else
+        vm::Dialogs::warning(this, TestFailedText(error));
+}
+
+// The reason the database gave, so the user can mend the settings without reading the log.
+QString TFm_DBConfig::TestFailedText(const QString& reason) {
+    QString text = QStringLiteral("测试连接失败!");
+    if (!reason.trimmed().isEmpty())
+        text += QStringLiteral("\n\n原因：") + reason.trimmed();
+    return text;
 }
 
 void TFm_DBConfig::setTesting(bool on) {

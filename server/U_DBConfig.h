@@ -30,6 +30,8 @@ public:
     QString connectionString() const;
     // Whether the last connection test connected (its connection, made on a thread of its own, is closed again).
     bool isConnected() const;
+    // The box text of a failed connection test, with its reason.
+    static QString TestFailedText(const QString& reason);
 
     // OK writes the four edits, unchecked and untested, then closes.
     void accept() override;

@@ -342,18 +342,22 @@ private Q_SLOTS:
         vm::test::AppFixture database;
         QVERIFY2(database.isValid(), qPrintable(database.error()));
         server::TFm_DBConfig dialog(&owner);
+        QString reason;
         if (target == QLatin1String("closed")) {
             QTcpServer probe;
             QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
             const quint16 port = probe.serverPort();
             probe.close();
-            fillDatabaseDialog(dialog, 0, QStringLiteral("127.0.0.1,%1").arg(port), "Addr", "sa", "pw");
+            fillDatabaseDialog(dialog, 0, QStringLiteral("127.0.0.1,%1").arg(port), "Addr", "sa", "Pw#9secret");
+            reason = QStringLiteral("cannot connect to SQL Server 127.0.0.1,%1: ").arg(port);
         } else {
             const QString file = target == QLatin1String("good") ? database.databasePath()
                                                                  : fx.dir.filePath(QStringLiteral("missing.db"));
             fillDatabaseDialog(dialog, 1, file, "", "", "");
+            if (!ok)
+                reason = QStringLiteral("database file not found: ") + file;
         }
-        // The box says only that it failed; the reason goes to the server's log.
+        // A failure is a warning that gives the reason, which goes to the server's log as well.
         if (!ok)
             QTest::ignoreMessage(QtWarningMsg,
                                  QRegularExpression(QStringLiteral("^database connection test failed: .+")));
@@ -363,8 +367,15 @@ private Q_SLOTS:
         QVERIFY2(timer.elapsed() < 30000, "the connection test must not hang");
         const auto shown = vm::Dialogs::shown();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].kind, vm::Dialogs::Kind::Information);
-        QCOMPARE(shown[0].text, ok ? QStringLiteral("测试连接成功!") : QStringLiteral("测试连接失败!"));
+        if (ok) {
+            QCOMPARE(shown[0].kind, vm::Dialogs::Kind::Information);
+            QCOMPARE(shown[0].text, QStringLiteral("测试连接成功!"));
+        } else {
+            QCOMPARE(shown[0].kind, vm::Dialogs::Kind::Warning);
+            const QString head = QStringLiteral("测试连接失败!\n\n原因：") + reason;
+            QVERIFY2(shown[0].text.startsWith(head), qPrintable(shown[0].text));
+            QVERIFY(!shown[0].text.contains(QStringLiteral("Pw#9secret")));
+        }
         QCOMPARE(dialog.isConnected(), ok);
         QVERIFY2(!QFile::exists(fx.iniPath()) || fx.read("DBConfig", "DBServer") == "<none>",
                  "the test writes nothing");
@@ -400,7 +411,7 @@ private Q_SLOTS:
         QTRY_VERIFY(answered);
         QVERIFY(answeredWhileTesting);
         QCOMPARE(vm::Dialogs::shown().size(), 1);
-        QCOMPARE(vm::Dialogs::shown()[0].text, QStringLiteral("测试连接失败!"));
+        QVERIFY(vm::Dialogs::shown()[0].text.startsWith(QStringLiteral("测试连接失败!\n\n原因：")));
         QVERIFY(dialog.isVisible());
         QVERIFY(dialog.BtnOK->isEnabled());
         QCOMPARE(fm->M_Log.lines().size(), 1);
