@@ -90,9 +90,10 @@ void BindContactInfoGrid(TdxDBGrid* grid, vm::DataSource* source) {
     vm::Dataset* records = source->dataset();
     QObject::connect(model, &vm::DatasetModel::currentRowChanged, grid, &vm::DataGrid::setCurrentSourceRow);
     QObject::connect(grid, &vm::DataGrid::currentRowChanged, grid, [records](int sourceRow) {
-        // The dataset's own move echoes back here on its row already.
+        // The dataset's own move echoes back here on its row already. While a new row is being placed the grid
+        // reports its old current row: the list stays on the new row.
         if (sourceRow < 0 || !records->isActive() || sourceRow == records->currentRow() ||
-            sourceRow >= records->recordCount())
+            sourceRow >= records->recordCount() || records->rowCount() != records->recordCount())
             return;
         reportingErrors([records, sourceRow] { records->setRecNo(sourceRow + 1); });
     });

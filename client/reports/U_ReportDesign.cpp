@@ -216,8 +216,9 @@ void TFm_ReportDesign::CreatePanels() {
     column("ReportID", QString(), 64)->setVisible(false);
     rightLayout->addWidget(dxDBGrid1);
     connect(dxDBGrid1, &vm::DataGrid::currentRowChanged, this, [this](int row) {
+        // While a new row is being placed the grid reports its old current row: the list stays on the new row.
         if (ADOQ_Report->state() != vm::Dataset::State::Browse || row < 0 || row >= ADOQ_Report->recordCount() ||
-            row + 1 == ADOQ_Report->recNo())
+            row + 1 == ADOQ_Report->recNo() || ADOQ_Report->rowCount() != ADOQ_Report->recordCount())
             return;
         reporting([&] { ADOQ_Report->setRecNo(row + 1); });
     });

@@ -92,6 +92,8 @@ private Q_SLOTS:
         ContactRecordsPage* page = dialog->RecordsSheet;
         QCOMPARE(dialog->PageControl1->tabText(6), QStringLiteral("联系记录"));
         QCOMPARE(page->dxDBGrid1->model()->rowCount(), 1);
+        dialog->PageControl1->setCurrentWidget(page);
+        page->dxDBGrid1->setCurrentSourceRow(0);
         bool shown = false;
         int recId = 0;
         onRecordDialog(
@@ -120,6 +122,12 @@ private Q_SLOTS:
                      (stored ? QStringLiteral("|%1:王经理:微信:北京:2026-12-12:2026-12-12").arg(id) : QString()));
         QCOMPARE(dialog->ADOQ_ContactInfo->state(), vm::Dataset::State::Browse);
         QCOMPARE(page->dxDBGrid1->model()->rowCount(), stored ? 2 : 1);
+        // The list keeps the old record on its row beside the new one.
+        QStringList people;
+        for (int r = 0; r < dialog->ADOQ_ContactInfo->rowCount(); ++r)
+            people << dialog->ADOQ_ContactInfo->valueAt(r, dialog->ADOQ_ContactInfo->fieldByName("ContactMan")->index())
+                          .toString();
+        QCOMPARE(people, stored ? QStringList({"旧", "王经理"}) : QStringList({"旧"}));
         QVERIFY(vm::Dialogs::shown().isEmpty());
     }
 

@@ -362,7 +362,10 @@ private Q_SLOTS:
         QFETCH(int, closes);
         QFETCH(QString, rows);
         showMain();
+        // A stored template is the list's current row while the new one is added.
+        addTemplate(1, QStringLiteral("旧模板"), ReportTemplate::save(*main->ppReport1), 0);
         openManager();
+        QCOMPARE(manager->ADOQ_Report->recordCount(), 1);
         int closeTries = 0;
         bool openAfterFirstClose = false;
         OnModal<DesignerWindow> designer([&](DesignerWindow* w) {
@@ -386,9 +389,14 @@ private Q_SLOTS:
             QCOMPARE(box.kind, vm::Dialogs::Kind::Confirmation);
             QCOMPARE(box.text, TFm_ReportDesign::NewTemplateQuestion);
         }
-        QCOMPARE(dump("select count(*) from ReportList"), rows);
+        QCOMPARE(dump("select count(*) from ReportList where ReportName is null"), rows);
         QCOMPARE(manager->ADOQ_Report->state(), vm::Dataset::State::Browse);
-        QCOMPARE(manager->ADOQ_Report->recordCount(), rows.toInt());
+        // The list shows the stored rows as they are: the old template keeps its name.
+        QStringList names;
+        for (int r = 0; r < manager->ADOQ_Report->rowCount(); ++r)
+            names << manager->ADOQ_Report->valueAt(r, manager->ADOQ_Report->fieldByName("ReportName")->index())
+                         .toString();
+        QCOMPARE(names, rows == QLatin1String("1") ? QStringList({"旧模板", ""}) : QStringList({"旧模板"}));
         if (rows == QLatin1String("0"))
             return;
 
@@ -397,7 +405,7 @@ private Q_SLOTS:
         manager->ToolButton1->click();
         QCOMPARE(stored.seen, 1);
         QVERIFY(vm::Dialogs::shown().isEmpty());
-        QCOMPARE(dump("select count(*) from ReportList"), QStringLiteral("1"));
+        QCOMPARE(dump("select count(*) from ReportList"), QStringLiteral("2"));
     }
 
     void emptyTypeTableAndEmptyList() {
