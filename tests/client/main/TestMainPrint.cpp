@@ -12,6 +12,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/Template.h"
 #include "platform/settings/IniFile.h"
+#include "platform/ui/ChineseUi.h"
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
 #include "tests/support/Screenshot.h"
@@ -25,7 +26,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QXmlStreamReader>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -47,6 +50,96 @@ QByteArray listTemplate(const QString& title) {
     BuildContactListLayout(report);
     static_cast<Label*>(report.band(BandKind::Header)->findComponent(QStringLiteral("ppLabel1")))->setCaption(title);
     return ReportTemplate::save(report);
+}
+
+// A word of a PDF's text layer with its box in millimetres from the page's top left corner.
+struct PdfWord {
+    int page = 0;
+    QString text;
+    QRectF box;
+};
+
+// The words as pdftotext places them: from the glyphs' positions and advances, so a word cut off on the page by
+// clipping still shows its whole width here.
+QList<PdfWord> pdfWords(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    QXmlStreamReader xml(p.readAllStandardOutput());
+    QList<PdfWord> words;
+    int page = -1;
+    const double mm = 25.4 / 72;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("page")) {
+            ++page;
+        } else if (xml.name() == QLatin1String("word")) {
+            const QXmlStreamAttributes a = xml.attributes();
+            const auto at = [&](const char* name) { return a.value(QLatin1String(name)).toDouble() * mm; };
+            PdfWord word;
+            word.page = page;
+            word.box = QRectF(QPointF(at("xMin"), at("yMin")), QPointF(at("xMax"), at("yMax")));
+            word.text = xml.readElementText();
+            words << word;
+        }
+    }
+    return words;
+}
+
+// The words printed in the detail rows of a report by the text component each starts in (its data field, or its name
+// for a label); a word that reaches past that component's right edge, or starts in none, goes to the problems. A
+// field that wraps with AutoSize may reach 0.3 of a blank past its edge.
+QMultiHash<QString, QString> wordsByField(const QString& pdf, Report& report, QStringList& problems) {
+    struct Field {
+        QString name;
+        double left, right, top, bottom, slack;
+    };
+    QList<Field> fields;
+    Band* detail = report.band(BandKind::Detail);
+    for (int i = 0; i < detail->componentCount(); ++i) {
+        auto* text = dynamic_cast<CustomText*>(detail->component(i));
+        if (!text)
+            continue;
+        auto* db = dynamic_cast<DBText*>(text);
+        const double left = (report.marginLeft() + text->left()) / 1000.0;
+        fields.append({db ? db->dataField() : text->name(), left, left + text->width() / 1000.0, text->top() / 1000.0,
+                       (text->top() + text->height()) / 1000.0, text->wordWrap() && text->autoSize() ? 0.5 : 0.05});
+    }
+    const double pitch = report.columnWidth() / 1000.0;
+    const double row = detail->height() / 1000.0;
+    const double top = (report.marginTop() + report.band(BandKind::Header)->height()) / 1000.0;
+    const double bottom =
+        (report.pageHeight() - report.marginBottom() - report.band(BandKind::Footer)->height()) / 1000.0;
+    QMultiHash<QString, QString> found;
+    for (const PdfWord& word : pdfWords(pdf)) {
+        if (word.box.top() < top || word.box.bottom() > bottom)
+            continue;
+        const QString where = QStringLiteral("\"%1\" on page %2 at %3..%4 mm")
+                                  .arg(word.text)
+                                  .arg(word.page + 1)
+                                  .arg(word.box.left(), 0, 'f', 3)
+                                  .arg(word.box.right(), 0, 'f', 3);
+        // Bands follow one another at their fixed height; across the page in columns for the cards.
+        const double inRow = std::fmod(word.box.center().y() - top, row);
+        const int column = pitch > 0 ? int((word.box.left() - report.marginLeft() / 1000.0 + 0.05) / pitch) : 0;
+        const double x = word.box.left() - column * pitch;
+        const Field* in = nullptr;
+        for (const Field& f : fields) {
+            if (inRow >= f.top - 0.5 && inRow <= f.bottom + 0.5 && x >= f.left - 0.05 && x < f.right &&
+                (!in || f.left > in->left))
+                in = &f;
+        }
+        if (!in) {
+            problems << QStringLiteral("outside every field: ") + where;
+            continue;
+        }
+        if (word.box.right() - column * pitch > in->right + in->slack)
+            problems << QStringLiteral("past the edge of %1 at %2 mm: ").arg(in->name).arg(in->right + column * pitch) +
+                            where;
+        found.insert(in->name, word.text);
+    }
+    return found;
 }
 
 } // namespace
@@ -95,6 +188,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
+        vm::setUpChineseUi();
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext is not installed (scripts/setup installs poppler-utils)");
     }
@@ -217,6 +311,72 @@ private Q_SLOTS:
         QVERIFY(main->dxM_PrintAddress->fieldByName(QStringLiteral("Name2"))->asString().isEmpty());
         QCOMPARE(currentName(), QStringLiteral("丙三"));
         QVERIFY(!main->ADOQ_Contact->controlsDisabled());
+    }
+
+    // What the columns are drawn for prints inside them, as the glyphs stand on the page: 12-character numbers in
+    // the office telephone column, 13 in the mobile one, 11 in the fax and home ones, 30-character mail addresses
+    // and long addresses that wrap and shrink within their own column.
+    void listFieldsHoldTheirText() {
+        struct Row {
+            const char *name, *corpPhone, *fax, *home, *mobile, *email;
+        };
+        const Row rows[] = {
+            {"王建国", "028-24614803", "028-8614317", "020-3861972", "0755-26123456", "wang.jianguo.sales@example.net"},
+            {"欧阳娜", "0755-2612345", "0571-881234", "0755-261234", "13912345678", "ouyangna.marketing@example.org"},
+            {"Li Wei", "021-64381234", "010-6234567", "021-6438123", "186-1234-5678", "li.wei.procurement@example.com"},
+        };
+        for (const Row& r : rows)
+            t->exec("Insert into ContactManInfo (Name, Sex, BirthDay, ZipCode, CorpPhone, FaxNum, PersonPhone, "
+                    "MobilePhone, EMail, Address, CorpName, GroupID) values (?, 1, '1975-03-08 00:00:00', '610041', ?, "
+                    "?, ?, ?, ?, ?, ?, 1)",
+                    {QString::fromUtf8(r.name), QString::fromLatin1(r.corpPhone), QString::fromLatin1(r.fax),
+                     QString::fromLatin1(r.home), QString::fromLatin1(r.mobile), QString::fromLatin1(r.email),
+                     QStringLiteral("四川省成都市武侯区人民南路四段27号科技大厦18层1808室（地铁站东南出口步行五分钟）"),
+                     QStringLiteral("成都华信科技股份有限公司")});
+        showMain();
+        QVERIFY(!run(QStringLiteral("TB_Print")).isEmpty());
+        QStringList problems;
+        const QMultiHash<QString, QString> words =
+            wordsByField(pdfDir->filePath(QStringLiteral("preview-%1.pdf").arg(printed)), *main->ppReport1, problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        for (const Row& r : rows) {
+            for (const QString& name : QString::fromUtf8(r.name).split(QLatin1Char(' ')))
+                QVERIFY2(words.values(QStringLiteral("Name")).contains(name), qPrintable(name));
+            const QPair<const char*, const char*> fields[] = {{"CorpPhone", r.corpPhone}, {"FaxNum", r.fax},
+                                                              {"PersonPhone", r.home},    {"MobilePhone", r.mobile},
+                                                              {"ZipCode", "610041"},      {"BirthDay", "1975-03-08"}};
+            for (const auto& [field, value] : fields)
+                QVERIFY2(words.values(QString::fromLatin1(field)).contains(QString::fromLatin1(value)), value);
+        }
+        // The wrapped fields print all of their text.
+        const QString mail = QStringList(words.values(QStringLiteral("EMail"))).join(QString());
+        for (const Row& r : rows)
+            QVERIFY2(mail.contains(QString::fromLatin1(r.email).left(8)), r.email);
+        QVERIFY(
+            QStringList(words.values(QStringLiteral("Address"))).join(QString()).contains(QStringLiteral("1808室")));
+    }
+
+    // The same for the cards: long names, Latin or Chinese, and a telephone number with an extension.
+    void cardFieldsHoldTheirText() {
+        const QStringList names{QStringLiteral("Alexander Montgomery-Smith"), QStringLiteral("欧阳司马上官建国文志"),
+                                QStringLiteral("张三")};
+        const QStringList phones{QStringLiteral("0755-26123456-8021"), QStringLiteral("13912345678"),
+                                 QStringLiteral("028-24614803")};
+        for (int i = 0; i < names.size(); ++i)
+            t->exec("Insert into ContactManInfo (Name, MobilePhone, GroupID) values (?, ?, 1)", {names[i], phones[i]});
+        showMain();
+        QVERIFY(!run(QStringLiteral("N34")).isEmpty());
+        QStringList problems;
+        const QMultiHash<QString, QString> words =
+            wordsByField(pdfDir->filePath(QStringLiteral("preview-%1.pdf").arg(printed)), *main->ppReport2, problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        for (const QString& name : names) {
+            for (const QString& word : name.split(QLatin1Char(' ')))
+                QVERIFY2(words.values(QStringLiteral("Name1")).contains(word), qPrintable(word));
+        }
+        for (const QString& phone : phones)
+            QVERIFY2(words.values(QStringLiteral("Phone1")).contains(phone), qPrintable(phone));
+        QCOMPARE(words.values(QStringLiteral("ppLabel2")).size(), names.size());
     }
 
     // An empty list leaves no cards of an earlier fill.

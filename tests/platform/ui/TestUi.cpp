@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <QFont>
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -256,6 +258,45 @@ private Q_SLOTS:
         vm::setUpChineseUi();
         QCOMPARE(QFontInfo(QFont(QStringLiteral("宋体"), 9)).family(), vm::SongTiStandIn);
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    }
+
+    // Every Windows Chinese face name gets a stand-in whose ASCII characters are half as wide as a Chinese one, on
+    // the screen and at a printer's resolution, and a font keeps the name it was given.
+    void windowsFacesKeepHalfWidthAscii_data() {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<QString>("standIn");
+        for (const QString& face : vm::windowsSerifFaces())
+            QTest::newRow(qPrintable(face)) << face << vm::SongTiStandIn;
+        for (const QString& face : vm::windowsSansFaces())
+            QTest::newRow(qPrintable(face)) << face << vm::HeiTiStandIn;
+    }
+    void windowsFacesKeepHalfWidthAscii() {
+        QFETCH(QString, face);
+        QFETCH(QString, standIn);
+        vm::setUpChineseUi();
+        for (const int dpi : {96, 1200}) {
+            QImage device(8, 8, QImage::Format_RGB32);
+            device.setDotsPerMeterX(qRound(dpi / 0.0254));
+            device.setDotsPerMeterY(qRound(dpi / 0.0254));
+            for (const int points : {9, 10, 18}) {
+                QFont font(face);
+                font.setPointSize(points);
+                QCOMPARE(font.family(), face);
+                QCOMPARE(QFontInfo(font).family(), standIn);
+                const QFontMetricsF metrics(font, &device);
+                const double em = metrics.horizontalAdvance(QStringLiteral("中"));
+                QVERIFY(em > 0);
+                for (char c = ' '; c <= '~'; ++c)
+                    QVERIFY2(qFuzzyCompare(metrics.horizontalAdvance(QLatin1Char(c)) * 2, em),
+                             qPrintable(QStringLiteral("'%1' at %2 pt, %3 dpi: %4 of %5")
+                                            .arg(QLatin1Char(c))
+                                            .arg(points)
+                                            .arg(dpi)
+                                            .arg(metrics.horizontalAdvance(QLatin1Char(c)))
+                                            .arg(em)));
+                QCOMPARE(metrics.horizontalAdvance(QStringLiteral("0755-26123456")), em * 6.5);
+            }
+        }
     }
 };
 
