@@ -189,11 +189,12 @@ void TFm_Login::accept() {
     BitBtn1Click();
 }
 
-// A password still in the old scrambled form is accepted once and replaced by a hash.
+// A password still in the old scrambled form, or hashed with fewer iterations than today, is accepted and replaced
+// by a fresh hash.
 bool TFm_Login::PasswordMatches(const UserRow& row, const QString& typed) const {
     if (!PasswordHash::matches(typed, row.passWord))
         return false;
-    if (PasswordHash::isHash(row.passWord))
+    if (!PasswordHash::needsUpgrade(row.passWord))
         return true;
     try {
         connection()->execute(QStringLiteral("Update UserInfo Set PassWord=? Where UserID=?"),

@@ -261,22 +261,35 @@ private Q_SLOTS:
         QCOMPARE(login.result(), int(QDialog::Rejected));
     }
 
-    // A password still in the old scrambled form signs in once and is then stored as a hash.
-    void oldScrambledPasswordIsUpgraded() {
+    // A password in the old scrambled form, or hashed in an earlier form or with fewer iterations, signs in and is
+    // then stored as a hash with today's count.
+    void oldPasswordFormIsUpgraded_data() {
+        QTest::addColumn<QString>("old");
+        QTest::newRow("scrambled") << QStringLiteral("ege");
+        QTest::newRow("earlier hash form") << QStringLiteral("$1AQIDBAUGlWZjcB2K7L1bc7sNpkDt");
+        QTest::newRow("fewer iterations") << QStringLiteral("$2AQECAwQFBnCePa92Fd5KXdKoQHVw");
+    }
+    void oldPasswordFormIsUpgraded() {
+        QFETCH(QString, old);
         addUser({QStringLiteral("old"), QStringLiteral("abc"), 1, 1, 1, true});
-        QCOMPARE(storedPassword(QStringLiteral("old")), QStringLiteral("ege"));
+        QSqlQuery q(fx->database());
+        q.prepare(QStringLiteral("update UserInfo set PassWord=? where LoginName='old'"));
+        q.addBindValue(old);
+        QVERIFY(q.exec());
         {
             TFm_Login login(&m_owner);
             login.Edt_Pass->setText(QStringLiteral("abd"));
             login.BitBtn1->click();
             QVERIFY(!LoggedIn);
-            QCOMPARE(storedPassword(QStringLiteral("old")), QStringLiteral("ege"));
+            QCOMPARE(storedPassword(QStringLiteral("old")), old);
             login.Edt_Pass->setText(QStringLiteral(" abc "));
             login.BitBtn1->click();
             QVERIFY(LoggedIn);
         }
         const QString stored = storedPassword(QStringLiteral("old"));
         QVERIFY(PasswordHash::isHash(stored));
+        QCOMPARE(stored.size(), 30);
+        QCOMPARE(PasswordHash::iterationsOf(stored), PasswordHash::Iterations);
         QVERIFY(PasswordHash::verifyHash(QStringLiteral("abc"), stored));
         LoggedIn = false;
         TFm_Login again(&m_owner);
