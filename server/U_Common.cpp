@@ -60,9 +60,39 @@ QString ReadIniString(const QString& section, const QString& key, const QString&
     return vm::IniFile(IniPath).readString(section, key, defaultValue);
 }
 
+namespace {
+
+// "0644" for Qt's permission flags (a hex digit per class: owner, user, group, other).
+QString unixMode(QFile::Permissions p) {
+    const int bits = int(p);
+    return QString::number(((bits >> 12) & 7) << 6 | ((bits >> 4) & 7) << 3 | (bits & 7), 8)
+        .rightJustified(4, QLatin1Char('0'));
+}
+
+} // namespace
+
+void TightenSettingsFile() {
+    constexpr QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    if (IniPath.isEmpty() || !QFile::exists(IniPath))
+        return;
+    const QFile::Permissions was = QFile::permissions(IniPath);
+    if (!(was & others))
+        return;
+    if (QFile::setPermissions(IniPath, was & ~others))
+        qCWarning(lcServer).noquote() << QStringLiteral(
+                                             "%1 was open to other users (mode %2): now readable by its owner only")
+                                             .arg(IniPath, unixMode(was));
+    else
+        qCWarning(lcServer).noquote()
+            << QStringLiteral("%1 is open to other users and could not be restricted").arg(IniPath);
+}
+
 void WriteIniString(const QString& section, const QString& key, const QString& value) {
     if (IniPath.isEmpty())
         SetAppPath(QCoreApplication::applicationDirPath());
+    // The rewritten file keeps the mode of the old one.
+    TightenSettingsFile();
     vm::IniFile ini(IniPath);
     ini.setNewFilePermissions(QFile::ReadOwner | QFile::WriteOwner);
     // The program goes on after a failed write; the reason goes to the log.

@@ -29,6 +29,9 @@ QString ShortVersionText(const QString& version);
 QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue);
 // Errors are ignored. A new settings file is readable by its owner alone: it holds the database password.
 void WriteIniString(const QString& section, const QString& key, const QString& value);
+// The settings file holds the database password: one that other users may read or write is restricted to its owner
+// (mode 0600), and the change logged.
+void TightenSettingsFile();
 
 QString GetLocalIPv4();
 

@@ -275,6 +275,7 @@ bool TFm_Main::hasTray() const {
 void TFm_Main::FormCreate() {
     FServiceState = Started;
     SetDateTimeFormats();
+    TightenSettingsFile();
     // A program folder we may not write to is normal here: the rest of the start-up goes on.
     const UpdaterWriteResult updater = ExtractUpdater(AppPath);
     if (!updater.ok)

@@ -44,8 +44,11 @@ struct ServerFixture {
         records.bind(QHostAddress::LocalHost, clientPort);
     }
 
+    // A new file is private, as the server makes it.
     void write(const QString& section, const QString& key, const QString& value) const {
-        vm::IniFile(iniPath()).writeString(section, key, value);
+        vm::IniFile ini(iniPath());
+        ini.setNewFilePermissions(QFile::ReadOwner | QFile::WriteOwner);
+        ini.writeString(section, key, value);
     }
     QString read(const QString& section, const QString& key) const {
         return vm::IniFile(iniPath()).readString(section, key, QStringLiteral("<none>"));

@@ -287,6 +287,41 @@ private Q_SLOTS:
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     }
 
+    // A settings file other users may read or write, as an older server or a copy left it, is restricted to its
+    // owner when the server starts and before it is written, and the change is logged; a private one is left alone.
+    void existingSettingsFileIsTightened_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("onStart");
+        for (const int mode : {0644, 0666, 0640, 0604, 0600}) {
+            const QByteArray m = QByteArray::number(mode, 8);
+            QTest::newRow("0" + m + ", start") << mode << true;
+            QTest::newRow("0" + m + ", write") << mode << false;
+        }
+    }
+    void existingSettingsFileIsTightened() {
+        QFETCH(int, mode);
+        QFETCH(bool, onStart);
+        ServerFixture fx;
+        const auto perms = [](int m) {
+            return QFile::Permissions(((m >> 6) & 7) << 12 | ((m >> 6) & 7) << 8 | ((m >> 3) & 7) << 4 | (m & 7));
+        };
+        fx.write(QStringLiteral("DBConfig"), QStringLiteral("PassWord"), QStringLiteral("s3cret"));
+        QVERIFY(QFile::setPermissions(fx.iniPath(), perms(mode)));
+        QCOMPARE(QFile::permissions(fx.iniPath()), perms(mode));
+        if (mode != 0600)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("VmAddressServer\\.ini was open to "
+                                                                                 "other users \\(mode 0%1\\): now "
+                                                                                 "readable by its owner only$")
+                                                                      .arg(mode, 0, 8)));
+        std::unique_ptr<server::TFm_Main> fm;
+        if (onStart)
+            fm = fx.start();
+        else
+            server::WriteIniString(QStringLiteral("DBConfig"), QStringLiteral("DBServer"), QStringLiteral("host"));
+        QCOMPARE(QFile::permissions(fx.iniPath()), perms(0600));
+        QCOMPARE(fx.read(QStringLiteral("DBConfig"), QStringLiteral("PassWord")), QStringLiteral("s3cret"));
+    }
+
     // A write the file system refuses changes nothing and leaves its reason in the server's log.
     void failedWriteIsLogged() {
         QTemporaryDir dir;
