@@ -22,28 +22,28 @@ QFont songFont(int points, bool bold = false) {
     return font;
 }
 
-template <typename T> T* text(Band* band, const QString& name, int left, int top, int width, int height, int points) {
+// A text component is made with its settings first and its bounds last: each setting that changes the text's size
+// re-measures the component, as in the designer, while a layout keeps the bounds it was drawn with.
+template <typename T> T* text(Band* band, const QString& name, int points, bool bold = false) {
     auto* t = band->add<T>();
     t->setName(name);
     t->setAutoSize(false);
-    t->setFont(songFont(points));
-    t->setBounds(left, top, width, height);
+    t->setFont(songFont(points, bold));
     return t;
 }
 
-Label* label(Band* band, const QString& name, const QString& caption, int left, int top, int width, int height,
-             int points = 9) {
-    auto* l = text<Label>(band, name, left, top, width, height, points);
+Label* label(Band* band, const QString& name, const QString& caption, int points = 9, bool bold = false) {
+    auto* l = text<Label>(band, name, points, bold);
     l->setCaption(caption);
     l->setTransparent(true);
     return l;
 }
 
-SystemVariable* variable(Band* band, const QString& name, SystemVariableType type, int left, int top, int width,
-                         int height) {
-    auto* v = text<SystemVariable>(band, name, left, top, width, height, 9);
+SystemVariable* variable(Band* band, const QString& name, SystemVariableType type,
+                         TextAlignment alignment = TextAlignment::Centered) {
+    auto* v = text<SystemVariable>(band, name, 9);
     v->setVarType(type);
-    v->setTextAlignment(TextAlignment::Centered);
+    v->setTextAlignment(alignment);
     v->setTransparent(true);
     return v;
 }
@@ -106,18 +106,18 @@ void BuildContactListLayout(Report& report) {
     fresh.setTwoPass(true);
 
     Band* header = fresh.addBand(BandKind::Header, 18785);
-    auto* title = label(header, QStringLiteral("ppLabel1"), QStringLiteral("通讯录"), 121179, 0, 24342, 7673, 18);
-    title->setFont(songFont(18, true));
+    auto* title = label(header, QStringLiteral("ppLabel1"), QStringLiteral("通讯录"), 18, true);
     title->setTextAlignment(TextAlignment::Centered);
+    title->setBounds(121179, 0, 24342, 7673);
     rule(header, QStringLiteral("ppLine1"), LinePosition::Top, ruleLeft, 9260, ruleWidth, hairline);
     rule(header, QStringLiteral("ppLine2"), LinePosition::Bottom, ruleLeft, 18256, ruleWidth, 529);
     Band* detail = fresh.addBand(BandKind::Detail, 5027);
     int n = 0;
     for (const ListColumn& c : listColumns) {
         ++n;
-        label(header, QStringLiteral("ppLabel%1").arg(n + 1), QString::fromUtf8(c.caption), c.left, 12171, c.width,
-              4233);
-        auto* field = text<DBText>(detail, QStringLiteral("ppDBText%1").arg(n), c.left, 265, c.width, 4498, 9);
+        label(header, QStringLiteral("ppLabel%1").arg(n + 1), QString::fromUtf8(c.caption))
+            ->setBounds(c.left, 12171, c.width, 4233);
+        auto* field = text<DBText>(detail, QStringLiteral("ppDBText%1").arg(n), 9);
         field->setDataField(QString::fromLatin1(c.field));
         field->setTransparent(true);
         if (c.wrap) {
@@ -126,6 +126,8 @@ void BuildContactListLayout(Report& report) {
         }
         field->setCharWrap(c.charWrap);
         field->setBlankWhenZero(c.blankWhenZero);
+        // A wrapping field keeps its column's width: measured by its field name it would shrink to that name.
+        field->setBounds(c.left, 265, c.width, 4498);
     }
     n = 0;
     for (int x : verticalRules()) {
@@ -136,10 +138,13 @@ void BuildContactListLayout(Report& report) {
     rule(detail, QStringLiteral("ppLine3"), LinePosition::Bottom, ruleLeft, 4498, ruleWidth, 529);
 
     Band* footer = fresh.addBand(BandKind::Footer, 7408);
-    label(footer, QStringLiteral("ppLabelPageCount"), QStringLiteral("共       页"), 100000, 1588, 20000, 4233);
-    variable(footer, QStringLiteral("ppSystemVariable1"), SystemVariableType::PageCount, 103704, 1588, 8996, 4233);
-    label(footer, QStringLiteral("ppLabelPageNo"), QStringLiteral("第      页"), 140000, 1588, 20000, 4233);
-    variable(footer, QStringLiteral("ppSystemVariable2"), SystemVariableType::PageNo, 143704, 1588, 7408, 4233);
+    label(footer, QStringLiteral("ppLabelPageCount"), QStringLiteral("共       页"))
+        ->setBounds(100000, 1588, 20000, 4233);
+    variable(footer, QStringLiteral("ppSystemVariable1"), SystemVariableType::PageCount)
+        ->setBounds(103704, 1588, 8996, 4233);
+    label(footer, QStringLiteral("ppLabelPageNo"), QStringLiteral("第      页"))->setBounds(140000, 1588, 20000, 4233);
+    variable(footer, QStringLiteral("ppSystemVariable2"), SystemVariableType::PageNo)
+        ->setBounds(143704, 1588, 7408, 4233);
     report.takeLayout(fresh);
 }
 
@@ -154,28 +159,31 @@ void BuildAddressCardLayout(Report& report) {
     fresh.setAcrossThenDown(true);
 
     Band* header = fresh.addBand(BandKind::Header, 15346);
-    auto* title = label(header, QStringLiteral("ppLabel1"), QStringLiteral("联系人"), 86000, 3175, 25400, 7673, 18);
-    title->setFont(songFont(18, true));
+    auto* title = label(header, QStringLiteral("ppLabel1"), QStringLiteral("联系人"), 18, true);
     title->setTextAlignment(TextAlignment::Centered);
+    title->setBounds(86000, 3175, 25400, 7673);
 
     Band* detail = fresh.addBand(BandKind::Detail, 10319);
-    auto* name = text<DBText>(detail, QStringLiteral("ppDBText1"), 0, 265, 42598, 4233, 9);
+    auto* name = text<DBText>(detail, QStringLiteral("ppDBText1"), 9);
     name->setDataField(QStringLiteral("Name1"));
     name->setColor(QColor(0xC0, 0xFF, 0xC0));
-    label(detail, QStringLiteral("ppLabel2"), QStringLiteral("移动电话"), 0, 5292, 13229, 4233);
-    auto* phone = text<DBText>(detail, QStringLiteral("ppDBText2"), 13494, 5292, 29104, 4233, 9);
+    name->setBounds(0, 265, 42598, 4233);
+    label(detail, QStringLiteral("ppLabel2"), QStringLiteral("移动电话"))->setBounds(0, 5292, 13229, 4233);
+    auto* phone = text<DBText>(detail, QStringLiteral("ppDBText2"), 9);
     phone->setDataField(QStringLiteral("Phone1"));
     phone->setTransparent(true);
+    phone->setBounds(13494, 5292, 29104, 4233);
 
     Band* footer = fresh.addBand(BandKind::Footer, 8731);
-    label(footer, QStringLiteral("ppLabelPageCount"), QStringLiteral("共     页"), 40000, 2117, 16000, 4233);
-    variable(footer, QStringLiteral("ppSystemVariable1"), SystemVariableType::PageCount, 43704, 2117, 6879, 4233);
-    label(footer, QStringLiteral("ppLabelPageNo"), QStringLiteral("第      页"), 80000, 2117, 16000, 4233);
-    variable(footer, QStringLiteral("ppSystemVariable2"), SystemVariableType::PageNo, 83704, 2117, 7408, 4233);
-    label(footer, QStringLiteral("ppLabelDate"), QStringLiteral("日期:"), 130000, 2117, 10000, 4233);
-    auto* date =
-        variable(footer, QStringLiteral("ppSystemVariable3"), SystemVariableType::PrintDate, 139000, 2117, 30000, 4233);
-    date->setTextAlignment(TextAlignment::LeftJustified);
+    label(footer, QStringLiteral("ppLabelPageCount"), QStringLiteral("共     页"))->setBounds(40000, 2117, 16000, 4233);
+    variable(footer, QStringLiteral("ppSystemVariable1"), SystemVariableType::PageCount)
+        ->setBounds(43704, 2117, 6879, 4233);
+    label(footer, QStringLiteral("ppLabelPageNo"), QStringLiteral("第      页"))->setBounds(80000, 2117, 16000, 4233);
+    variable(footer, QStringLiteral("ppSystemVariable2"), SystemVariableType::PageNo)
+        ->setBounds(83704, 2117, 7408, 4233);
+    label(footer, QStringLiteral("ppLabelDate"), QStringLiteral("日期:"))->setBounds(130000, 2117, 10000, 4233);
+    variable(footer, QStringLiteral("ppSystemVariable3"), SystemVariableType::PrintDate, TextAlignment::LeftJustified)
+        ->setBounds(139000, 2117, 30000, 4233);
     report.takeLayout(fresh);
 }
 

@@ -315,15 +315,23 @@ private Q_SLOTS:
 
     // What the columns are drawn for prints inside them, as the glyphs stand on the page: 12-character numbers in
     // the office telephone column, 13 in the mobile one, 11 in the fax and home ones, 30-character mail addresses
-    // and long addresses that wrap and shrink within their own column.
+    // and long addresses that wrap and shrink within their own column; a mail address, an address and a company
+    // name that fit their column at 9 points print there on one line at that size.
     void listFieldsHoldTheirText() {
         struct Row {
-            const char *name, *corpPhone, *fax, *home, *mobile, *email;
+            const char *name, *corpPhone, *fax, *home, *mobile, *email, *address, *corp;
         };
+        const char* longAddress = "四川省成都市武侯区人民南路四段27号科技大厦18层1808室（地铁站东南出口步行五分钟）";
+        const char* longCorp = "成都华信科技股份有限公司成都分公司第一销售部";
         const Row rows[] = {
-            {"王建国", "028-24614803", "028-8614317", "020-3861972", "0755-26123456", "wang.jianguo.sales@example.net"},
-            {"欧阳娜", "0755-2612345", "0571-881234", "0755-261234", "13912345678", "ouyangna.marketing@example.org"},
-            {"Li Wei", "021-64381234", "010-6234567", "021-6438123", "186-1234-5678", "li.wei.procurement@example.com"},
+            {"王建国", "028-24614803", "028-8614317", "020-3861972", "0755-26123456", "wang.jianguo.sales@example.net",
+             longAddress, longCorp},
+            {"欧阳娜", "0755-2612345", "0571-881234", "0755-261234", "13912345678", "ouyangna.marketing@example.org",
+             longAddress, longCorp},
+            {"Li Wei", "021-64381234", "010-6234567", "021-6438123", "186-1234-5678", "li.wei.procurement@example.com",
+             longAddress, longCorp},
+            {"张三", "010-62345678", "010-6234567", "010-6234568", "13800138000", "whz565@example.net",
+             "北京市海淀区中关村大街27号", "北京华信科技有限公司"},
         };
         for (const Row& r : rows)
             t->exec("Insert into ContactManInfo (Name, Sex, BirthDay, ZipCode, CorpPhone, FaxNum, PersonPhone, "
@@ -331,13 +339,12 @@ private Q_SLOTS:
                     "?, ?, ?, ?, ?, ?, 1)",
                     {QString::fromUtf8(r.name), QString::fromLatin1(r.corpPhone), QString::fromLatin1(r.fax),
                      QString::fromLatin1(r.home), QString::fromLatin1(r.mobile), QString::fromLatin1(r.email),
-                     QStringLiteral("四川省成都市武侯区人民南路四段27号科技大厦18层1808室（地铁站东南出口步行五分钟）"),
-                     QStringLiteral("成都华信科技股份有限公司")});
+                     QString::fromUtf8(r.address), QString::fromUtf8(r.corp)});
         showMain();
         QVERIFY(!run(QStringLiteral("TB_Print")).isEmpty());
+        const QString pdf = pdfDir->filePath(QStringLiteral("preview-%1.pdf").arg(printed));
         QStringList problems;
-        const QMultiHash<QString, QString> words =
-            wordsByField(pdfDir->filePath(QStringLiteral("preview-%1.pdf").arg(printed)), *main->ppReport1, problems);
+        const QMultiHash<QString, QString> words = wordsByField(pdf, *main->ppReport1, problems);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
         for (const Row& r : rows) {
             for (const QString& name : QString::fromUtf8(r.name).split(QLatin1Char(' ')))
@@ -354,6 +361,25 @@ private Q_SLOTS:
             QVERIFY2(mail.contains(QString::fromLatin1(r.email).left(8)), r.email);
         QVERIFY(
             QStringList(words.values(QStringLiteral("Address"))).join(QString()).contains(QStringLiteral("1808室")));
+        // The short ones: one word each, as high as the 9-point postcode beside them.
+        const QList<PdfWord> all = pdfWords(pdf);
+        const auto heightOf = [&](const QString& text) {
+            for (const PdfWord& w : all) {
+                if (w.text == text)
+                    return w.box.height();
+            }
+            return 0.0;
+        };
+        const double nine = heightOf(QStringLiteral("610041"));
+        QVERIFY(nine > 3);
+        const Row& fits = rows[3];
+        const QPair<const char*, const char*> oneLine[] = {
+            {"EMail", fits.email}, {"Address", fits.address}, {"CorpName", fits.corp}};
+        for (const auto& [field, value] : oneLine) {
+            const QString text = QString::fromUtf8(value);
+            QVERIFY2(words.values(QString::fromLatin1(field)).contains(text), value);
+            QVERIFY2(qAbs(heightOf(text) - nine) < 0.05, value);
+        }
     }
 
     // The same for the cards: long names, Latin or Chinese, and a telephone number with an extension.
