@@ -38,10 +38,11 @@ public:
         client::DM_Main = dm.get();
         dm->ADOC_NSM->setConnectionString(fx.connectionString());
         dm->ADOC_NSM->open();
-        addUser(1, QStringLiteral("系统管理员"), QStringLiteral("Admin"), client::PasswordHash::hash(QString()), 1, 0,
-                1);
-        addUser(2, QStringLiteral("张三"), QStringLiteral("zs"), client::PasswordHash::hash(QStringLiteral("abc")), 1,
-                1, 0);
+        // Hashed once per test program: each hash takes a noticeable moment on purpose.
+        static const QString noPassword = client::PasswordHash::hash(QString());
+        static const QString abc = client::PasswordHash::hash(QStringLiteral("abc"));
+        addUser(1, QStringLiteral("系统管理员"), QStringLiteral("Admin"), noPassword, 1, 0, 1);
+        addUser(2, QStringLiteral("张三"), QStringLiteral("zs"), abc, 1, 1, 0);
         addUser(3, QStringLiteral("李四"), QStringLiteral("ls"), QStringLiteral("ege"), 1, 1, 1);
         addUser(4, QStringLiteral("王五"), QStringLiteral("ww"), QString(), 0, 1, 1);
         client::LoggedIn = true;

@@ -10,6 +10,7 @@
 #include "tests/support/AppFixture.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,8 +52,11 @@ private:
                                  "values (?, ?, ?, ?, ?, ?)"));
         q.addBindValue(QStringLiteral("名") + u.loginName);
         q.addBindValue(u.loginName);
-        q.addBindValue(u.legacy ? vm::fromGbk(ScramblePassword(vm::toGbk(u.password)))
-                                : PasswordHash::hash(u.password));
+        // One hash per password for the whole program: each takes a noticeable moment on purpose.
+        static QHash<QString, QString> hashes;
+        if (!u.legacy && !hashes.contains(u.password))
+            hashes.insert(u.password, PasswordHash::hash(u.password));
+        q.addBindValue(u.legacy ? vm::fromGbk(ScramblePassword(vm::toGbk(u.password))) : hashes.value(u.password));
         q.addBindValue(u.isValid);
         q.addBindValue(u.userType);
         q.addBindValue(u.editRight);
