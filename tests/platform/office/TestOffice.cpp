@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -97,6 +99,103 @@ QByteArray withRecordAfterFirst(QByteArray stream, quint16 type, const QByteArra
     stream.insert(recs[1].pos, rec);
     return stream;
 }
+
+// Little pieces of a BIFF8 stream for workbooks no writer at hand makes.
+QByteArray le16(int v) {
+    QByteArray b(2, '\0');
+    qToLittleEndian(quint16(v), b.data());
+    return b;
+}
+QByteArray le32(quint32 v) {
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+QByteArray f64(double v) {
+    QByteArray b(8, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+QByteArray record(int type, const QByteArray& payload) {
+    return le16(type) + le16(int(payload.size())) + payload;
+}
+QByteArray wide(const QString& s) {
+    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+// Row, column and XF of a cell record.
+QByteArray at(int row, int column, int xf = 0) {
+    return le16(row) + le16(column) + le16(xf);
+}
+
+// A workbook of one sheet "S": the globals hold XF 0 (General), XF 1 (built-in date 14) and XF 2 (format 164,
+// whose code is given), the extra global records, then the sheet's records.
+QByteArray biffBook(const QList<QByteArray>& globals, const QList<QByteArray>& cells,
+                    const QString& format164 = QStringLiteral("0.00")) {
+    QByteArray head = record(0x0809, le16(0x0600) + le16(0x0005) + QByteArray(12, '\0'));
+    head += record(0x041E, le16(164) + le16(int(format164.size())) + QByteArray(1, '\x01') + wide(format164));
+    for (int format : {0, 14, 164})
+        head += record(0x00E0, le16(0) + le16(format) + QByteArray(16, '\0'));
+    for (const QByteArray& r : globals)
+        head += r;
+    const QByteArray sheetName = QByteArray(1, '\x01') + QByteArray(1, '\0') + QByteArray("S");
+    const int boundSheetSize = 4 + 6 + int(sheetName.size());
+    const quint32 offset = quint32(head.size() + boundSheetSize + 4);
+    QByteArray stream = head + record(0x0085, le32(offset) + QByteArray(2, '\0') + sheetName) + record(0x000A, {});
+    stream += record(0x0809, le16(0x0600) + le16(0x0010) + QByteArray(12, '\0'));
+    for (const QByteArray& r : cells)
+        stream += r;
+    return stream + record(0x000A, {});
+}
+
+// Expected cells of a corpus workbook, as its generator wrote them.
+struct ExpectedSheet {
+    QString name;
+    int rows = 0;
+    int columns = 0;
+    QHash<QPair<int, int>, QPair<QChar, QString>> cells;
+};
+
+QString unescaped(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\\') && i + 1 < text.size()) {
+            const QChar c = text[++i];
+            out += c == QLatin1Char('t') ? QChar('\t') : c == QLatin1Char('n') ? QChar('\n') : c;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+QList<ExpectedSheet> expectedSheets(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QList<ExpectedSheet> sheets;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() == 5 && f[0] == QLatin1String("sheet"))
+            sheets.append({unescaped(f[2]), f[3].toInt(), f[4].toInt(), {}});
+        else if (f.size() == 4 && !sheets.isEmpty())
+            sheets.last().cells.insert({f[0].toInt(), f[1].toInt()}, {f[2].at(0), unescaped(f[3])});
+    }
+    return sheets;
+}
+
+int typeOfKind(QChar kind) {
+    switch (kind.toLatin1()) {
+    case 'B':
+        return QMetaType::Bool;
+    case 'N':
+        return QMetaType::LongLong; // or Double; checked by the text
+    default:
+        return QMetaType::QString;
+    }
+}
+
+const QString CorpusDir = QStringLiteral(VM_SOURCE_DIR "/tests/platform/office/data/");
 
 } // namespace
 
@@ -310,8 +409,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("text.xls")}));
     }
 
-    // Cells in date formats: freexl's texts become the program's date forms; a format it does not take for a date
-    // gives the day serial as a number.
+    // Cells in date formats read in the program's date forms.
     void dateCells_data() {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QVariant>("value");
@@ -375,6 +473,9 @@ private Q_SLOTS:
                                         << QStringLiteral("不是Excel 97-2003工作簿(.xls)");
         QTest::newRow("truncated") << whole.left(whole.size() / 2) << QStringLiteral("文件已损坏或不完整");
         QTest::newRow("encrypted") << e.readAll() << QStringLiteral("工作簿已加密");
+        QFile calc(CorpusDir + QStringLiteral("calc-encrypted.xls"));
+        calc.open(QIODevice::ReadOnly);
+        QTest::newRow("encrypted by LibreOffice") << calc.readAll() << QStringLiteral("工作簿已加密");
     }
     void unreadableWorkbooks() {
         QFETCH(QByteArray, content);
@@ -412,6 +513,268 @@ private Q_SLOTS:
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(vm::XlsReader::numberText(value), text);
+    }
+
+    // Workbooks as LibreOffice Calc and python3-xlwt save them read cell for cell as xlrd reads them.
+    void corpus_data() {
+        QTest::addColumn<QString>("name");
+        const QStringList expected = QDir(CorpusDir).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+        QVERIFY(expected.size() >= 3);
+        for (const QString& name : expected)
+            QTest::newRow(qPrintable(name)) << name.chopped(4);
+    }
+    void corpus() {
+        QFETCH(QString, name);
+        const QList<ExpectedSheet> sheets = expectedSheets(CorpusDir + name + QStringLiteral(".txt"));
+        QVERIFY(!sheets.isEmpty());
+        vm::XlsReader reader;
+        QVERIFY2(reader.open(CorpusDir + name + QStringLiteral(".xls")), qPrintable(reader.errorString()));
+        QStringList names;
+        for (const ExpectedSheet& s : sheets)
+            names << s.name;
+        QCOMPARE(reader.sheetNames(), names);
+        for (int s = 0; s < sheets.size(); ++s) {
+            const ExpectedSheet& sheet = sheets[s];
+            QVERIFY(reader.selectSheet(s));
+            QCOMPARE(reader.rowCount(), sheet.rows);
+            QCOMPARE(reader.columnCount(), sheet.columns);
+            for (int r = 0; r < sheet.rows; ++r) {
+                for (int c = 0; c < sheet.columns; ++c) {
+                    const auto cell = sheet.cells.value({r, c});
+                    const QString where = QStringLiteral("%1 %2,%3").arg(sheet.name).arg(r).arg(c);
+                    QVERIFY2(reader.text(r, c) == cell.second,
+                             qPrintable(where + QStringLiteral(": ") + reader.text(r, c).left(40)));
+                    const QVariant v = reader.value(r, c);
+                    if (cell.first == QLatin1Char('N'))
+                        QVERIFY2(v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double,
+                                 qPrintable(where));
+                    else if (!cell.second.isEmpty())
+                        QVERIFY2(v.typeId() == typeOfKind(cell.first), qPrintable(where));
+                }
+            }
+        }
+    }
+
+    // Records the writers at hand do not make, or not in every form: strings that run on into CONTINUE records
+    // (also turning from one-byte to two-byte characters there), rich-text and phonetic runs, every formula
+    // result, the number records, a chart inside a sheet, the 1904 date system.
+    void biffRecords_data() {
+        QTest::addColumn<QByteArrayList>("globals");
+        QTest::addColumn<QByteArrayList>("cells");
+        QTest::addColumn<QString>("format164");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QStringList>("expected"); // "row,column=text" for each cell that is not empty
+
+        const QByteArray runs8(8, '\x01');
+        QByteArray sst = le32(6) + le32(6);
+        sst += le16(0) + QByteArray(1, '\0');                                                    // ""
+        sst += le16(2) + QByteArray(1, '\x09') + le16(2) + wide(QStringLiteral("粗体")) + runs8; // rich text
+        sst += le16(2) + QByteArray(1, '\x05') + le32(12) + wide(QStringLiteral("张三")) + QByteArray(12, '\x02');
+        sst += le16(6) + QByteArray(1, '\0') + QByteArray("abc"); // runs on behind a new options byte
+        QByteArray more = QByteArray(1, '\x01') + wide(QStringLiteral("def"));
+        more += le16(3) + QByteArray(1, '\x08') + le16(1) + QByteArray("xyz") + QByteArray(2, '\x03');
+        const QByteArray last = QByteArray(2, '\x03') + le16(1) + QByteArray(1, '\x01') + wide(QStringLiteral("末"));
+        QByteArrayList sstCells;
+        for (int i = 0; i < 6; ++i)
+            sstCells << record(0x00FD, at(0, i) + le32(quint32(i)));
+        QTest::newRow("shared strings") << QByteArrayList{record(0x00FC, sst), record(0x003C, more),
+                                                          record(0x003C, last)}
+                                        << sstCells << QStringLiteral("0.00") << 1 << 6
+                                        << QStringList{QStringLiteral("0,1=粗体"), QStringLiteral("0,2=张三"),
+                                                       QStringLiteral("0,3=abcdef"), QStringLiteral("0,4=xyz"),
+                                                       QStringLiteral("0,5=末")};
+
+        auto formula = [](int column, const QByteArray& result) {
+            return record(0x0006, at(0, column) + result + le16(0) + le32(0) + le16(0));
+        };
+        auto special = [](int type, int value) {
+            return QByteArray(1, char(type)) + QByteArray(1, '\0') + QByteArray(1, char(value)) + QByteArray(3, '\0') +
+                   QByteArray("\xFF\xFF", 2);
+        };
+        QTest::newRow("formula results")
+            << QByteArrayList{}
+            << QByteArrayList{formula(0, f64(3)),
+                              formula(1, special(0, 0)),
+                              record(0x04BC, QByteArray(10, '\0')), // a shared formula before the text
+                              record(0x0207, le16(4) + QByteArray(1, '\0') + QByteArray("ab")),
+                              record(0x003C, QByteArray(1, '\x01') + wide(QStringLiteral("备注"))),
+                              formula(2, special(1, 1)),
+                              formula(3, special(2, 7)),
+                              formula(4, special(3, 0)),
+                              formula(5, special(0, 0)), // its text never comes
+                              record(0x0203, at(0, 6) + f64(5))}
+            << QStringLiteral("0.00") << 1 << 7
+            << QStringList{QStringLiteral("0,0=3"), QStringLiteral("0,1=ab备注"), QStringLiteral("0,2=True"),
+                           QStringLiteral("0,6=5")};
+
+        QTest::newRow("number records")
+            << QByteArrayList{}
+            << QByteArrayList{record(0x027E, at(0, 0) + le32((123u << 2) | 2)),
+                              record(0x027E, at(0, 1) + le32((12345u << 2) | 3)),
+                              record(0x027E, at(0, 2) + le32(0x3FF80000u)),
+                              record(0x00BD, le16(1) + le16(0) + le16(0) + le32((7u << 2) | 2) + le16(1) +
+                                                 le32((40000u << 2) | 2) + le16(1)),
+                              record(0x00BE, le16(2) + le16(0) + le16(0) + le16(0) + le16(0) + le16(0) + le16(3)),
+                              record(0x0205, at(2, 1) + QByteArray(1, '\0') + QByteArray(1, '\0')),
+                              record(0x0205, at(2, 2) + QByteArray(1, '\x07') + QByteArray(1, '\x01')),
+                              record(0x0204, at(3, 0) + le16(2) + QByteArray(1, '\x01') + wide(QStringLiteral("标签"))),
+                              record(0x0203, at(3, 1, 2) + f64(36526.5)),
+                              record(0x0203, at(3, 300) + f64(1))} // beyond the last column a sheet has
+            << QStringLiteral("yyyy\"年\"m\"月\"d\"日\"") << 4 << 4
+            << QStringList{QStringLiteral("0,0=123"),        QStringLiteral("0,1=123.45"),
+                           QStringLiteral("0,2=1.5"),        QStringLiteral("1,0=7"),
+                           QStringLiteral("1,1=2009-07-06"), QStringLiteral("2,1=False"),
+                           QStringLiteral("3,0=标签"),       QStringLiteral("3,1=2000-01-01 12:00:00")};
+
+        const QByteArray label = le16(1) + QByteArray(1, '\x01');
+        QTest::newRow("chart inside the sheet")
+            << QByteArrayList{}
+            << QByteArrayList{record(0x0204, at(0, 0) + label + wide(QStringLiteral("前"))),
+                              record(0x0809, le16(0x0600) + le16(0x0020) + QByteArray(12, '\0')),
+                              record(0x0203, at(5, 5) + f64(9)), record(0x000A, {}),
+                              record(0x0204, at(1, 0) + label + wide(QStringLiteral("后")))}
+            << QStringLiteral("0.00") << 2 << 1 << QStringList{QStringLiteral("0,0=前"), QStringLiteral("1,0=后")};
+
+        QTest::newRow("1904 dates") << QByteArrayList{record(0x0022, le16(1))}
+                                    << QByteArrayList{record(0x0203, at(0, 0, 1) + f64(35000)),
+                                                      record(0x0203, at(0, 1, 1) + f64(1.25))}
+                                    << QStringLiteral("0.00") << 1 << 2
+                                    << QStringList{QStringLiteral("0,0=1999-10-29"),
+                                                   QStringLiteral("0,1=1904-01-02 06:00:00")};
+    }
+    void biffRecords() {
+        QFETCH(QByteArrayList, globals);
+        QFETCH(QByteArrayList, cells);
+        QFETCH(QString, format164);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("records.xls"));
+        QVERIFY(vm::XlsWriter::writeWorkbook(path, biffBook(globals, cells, format164)));
+        vm::XlsReader reader;
+        QVERIFY2(reader.open(path), qPrintable(reader.errorString()));
+        QCOMPARE(reader.rowCount(), rows);
+        QCOMPARE(reader.columnCount(), columns);
+        QStringList seen;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                if (!reader.text(r, c).isEmpty())
+                    seen << QStringLiteral("%1,%2=%3").arg(r).arg(c).arg(reader.text(r, c));
+            }
+        }
+        QCOMPARE(seen, expected);
+    }
+
+    void dateFormats_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("date");
+        QTest::newRow("built-in date") << 14 << QString() << true;
+        QTest::newRow("built-in time") << 21 << QString() << true;
+        QTest::newRow("built-in east asian date") << 31 << QString() << true;
+        QTest::newRow("general") << 0 << QString() << false;
+        QTest::newRow("built-in money") << 7 << QString() << false;
+        QTest::newRow("text") << 49 << QStringLiteral("@") << false;
+        QTest::newRow("general by name") << 164 << QStringLiteral("General") << false;
+        QTest::newRow("quoted chinese") << 164 << QStringLiteral("yyyy\"年\"m\"月\"d\"日\"") << true;
+        QTest::newRow("bare chinese") << 164 << QStringLiteral("yyyy年m月d日") << true;
+        QTest::newRow("locale and escapes") << 164 << QStringLiteral("[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy") << true;
+        QTest::newRow("elapsed hours") << 164 << QStringLiteral("[h]:mm:ss") << true;
+        QTest::newRow("milliseconds") << 164 << QStringLiteral("hh:mm:ss.000") << true;
+        QTest::newRow("thousands") << 164 << QStringLiteral("#,##0.00_);[Red](#,##0.00)") << false;
+        QTest::newRow("scientific") << 164 << QStringLiteral("0.00E+00") << false;
+        QTest::newRow("boolean texts") << 164 << QStringLiteral("\"TRUE\";\"TRUE\";\"FALSE\"") << false;
+        QTest::newRow("quoted letters") << 164 << QStringLiteral("0\" days\"") << false;
+    }
+    void dateFormats() {
+        QFETCH(int, code);
+        QFETCH(QString, format);
+        QFETCH(bool, date);
+        QCOMPARE(vm::XlsReader::isDateFormat(code, format), date);
+    }
+
+    void serialTexts_data() {
+        QTest::addColumn<double>("serial");
+        QTest::addColumn<bool>("from1904");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("first day") << 1.0 << false << QStringLiteral("1900-01-01");
+        QTest::newRow("before the false leap day") << 59.0 << false << QStringLiteral("1900-02-28");
+        QTest::newRow("after the false leap day") << 61.0 << false << QStringLiteral("1900-03-01");
+        QTest::newRow("time alone") << 0.5 << false << QStringLiteral("12:00:00");
+        QTest::newRow("rounds into the next day") << 36526.999999 << false << QStringLiteral("2000-01-02");
+        QTest::newRow("seconds") << 36526.0 + 3723.0 / 86400 << false << QStringLiteral("2000-01-01 01:02:03");
+        QTest::newRow("1904") << 1.0 << true << QStringLiteral("1904-01-02");
+        QTest::newRow("negative") << -1.0 << false << QString();
+        QTest::newRow("past 9999") << 3.0e6 << false << QString();
+    }
+    void serialTexts() {
+        QFETCH(double, serial);
+        QFETCH(bool, from1904);
+        QFETCH(QString, text);
+        QCOMPARE(vm::XlsReader::serialText(serial, from1904), text);
+    }
+
+    // Damaged files of any kind are refused or read, never crash the reader: bytes changed in the compound file
+    // and in the workbook stream before it is stored, and files cut short.
+    void mutatedWorkbooks() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("mutated.xls"));
+        QRandomGenerator random(20261213);
+        QList<QByteArray> files;
+        for (const char* name : {"calc-cells.xls", "xlwt-cells.xls"}) {
+            QFile f(CorpusDir + QLatin1String(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            files << f.readAll();
+        }
+        Table t;
+        t.headers = {QStringLiteral("姓名"), QStringLiteral("金额")};
+        for (int i = 0; i < 40; ++i)
+            t.rows.append({QStringLiteral("张三%1").arg(i), i * 1.5});
+        const QByteArray stream = vm::XlsWriter::workbookStream(t, QStringLiteral("S"));
+        int opened = 0;
+        int refused = 0;
+        for (int round = 0; round < 600; ++round) {
+            QByteArray bytes;
+            const int kind = round % 3;
+            if (kind < 2) {
+                bytes = files[round % 2];
+                if (round % 10 == 0)
+                    bytes.truncate(random.bounded(bytes.size()));
+                else
+                    for (int n = 1 + random.bounded(8); n > 0; --n)
+                        bytes[random.bounded(bytes.size())] = char(random.bounded(256));
+                QFile out(path);
+                QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                out.write(bytes);
+            } else {
+                bytes = stream;
+                for (int n = 1 + random.bounded(4); n > 0; --n)
+                    bytes[random.bounded(bytes.size())] = char(random.bounded(256));
+                QVERIFY(vm::XlsWriter::writeWorkbook(path, bytes));
+            }
+            vm::XlsReader reader;
+            if (!reader.open(path)) {
+                ++refused;
+                QVERIFY(!reader.errorString().isEmpty());
+                QVERIFY(!reader.isOpen());
+                continue;
+            }
+            ++opened;
+            for (int s = 0; s < reader.sheetNames().size(); ++s) {
+                if (!reader.selectSheet(s))
+                    continue;
+                QVERIFY(reader.rowCount() <= 65536);
+                QVERIFY(reader.columnCount() <= 256);
+                for (int r = 0; r < reader.rowCount(); ++r)
+                    for (int c = 0; c < reader.columnCount(); ++c)
+                        reader.text(r, c);
+            }
+        }
+        // Both outcomes happen, so the rounds reach the reader's record walk and not only the file checks.
+        QVERIFY(opened > 50);
+        QVERIFY(refused > 50);
     }
 
     void htmlEscapesAndDeclaresCharset() {
