@@ -1,5 +1,12 @@
-// Importing a workbook of 10,000 contacts through the import dialog into a fresh SQLite file, beside the sqlite3
-// shell inserting the same rows in one transaction. Run by hand: build/bench/BenchExcelImport
+// Importing a workbook of contacts through the import dialog into a fresh SQLite file, side by side with the
+// sqlite3 shell importing the same rows from CSV: ".import" into a temporary table, then one INSERT ... SELECT
+// into ContactManInfo doing the conversions SQL can do (sex texts to codes, trimmed texts with empty ones NULL,
+// the date as a date-time, groups found or made by name, today's date for AddTime and UpdateTime, rows whose first
+// three cells are blank skipped). What the shell leaves out: the pinyin initials (PY), matching the headers to
+// fields, cutting texts to the columns' byte lengths, reading the .xls.
+//
+// Run by hand: build/bench/BenchExcelImport [rounds [rows...]]   (defaults: 3 rounds of 10000 and 50000 rows;
+// one round before them warms up and is not counted)
 #include "client/core/U_Common.h"
 #include "client/exchange/U_MapField.h"
 #include "platform/data/Connection.h"
@@ -12,18 +19,21 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace {
 
-constexpr int Rows = 10000;
 constexpr int GroupNames = 20;
 
 class Book : public vm::TableSource {
 public:
+    explicit Book(int rows) : m_rows(rows) {}
     int columnCount() const override { return 6; }
-    int rowCount() const override { return Rows; }
+    int rowCount() const override { return m_rows; }
     QString header(int column) const override {
         static const QStringList headers{QStringLiteral("姓名"), QStringLiteral("性别"),     QStringLiteral("手机"),
                                          QStringLiteral("生日"), QStringLiteral("所在分组"), QStringLiteral("地址")};
@@ -47,10 +57,117 @@ public:
             return QStringLiteral("北京市海淀区中关村大街%1号").arg(row);
         }
     }
+
+private:
+    int m_rows;
 };
 
-QString sqlText(const QString& text) {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+// The rows as LibreOffice's CSV conversion writes the workbook: the texts the cells show.
+void writeCsv(const Book& book, const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    QTextStream out(&file);
+    for (int c = 0; c < book.columnCount(); ++c)
+        out << (c ? "," : "") << book.header(c);
+    out << "\n";
+    for (int r = 0; r < book.rowCount(); ++r) {
+        out << book.value(r, 0).toString() << ',' << book.value(r, 1).toString() << ','
+            << qint64(book.value(r, 2).toDouble()) << ',' << book.value(r, 3).toDate().toString(Qt::ISODate) << ','
+            << book.value(r, 4).toString() << ',' << book.value(r, 5).toString() << "\n";
+    }
+}
+
+const char* ShellScript = R"(.import --csv %1 ImportRows
+BEGIN;
+INSERT INTO ContactGroup (GroupName, ParentGroupID, SortNum)
+  SELECT DISTINCT trim("所在分组"), 0, 0 FROM ImportRows
+  WHERE trim("所在分组") <> '' AND trim("所在分组") NOT IN (SELECT GroupName COLLATE BINARY FROM ContactGroup);
+UPDATE ContactGroup SET SortNum = GroupID WHERE SortNum = 0;
+INSERT INTO ContactManInfo (Name, Sex, MobilePhone, BirthDay, GroupID, Address, AddTime, UpdateTime)
+  SELECT NULLIF(trim("姓名"), ''),
+         CASE "性别" WHEN '男' THEN 1 WHEN '女' THEN 2 END,
+         NULLIF(trim("手机"), ''),
+         CASE WHEN "生日" <> '' AND "生日" <> '00-0-0' THEN datetime("生日") END,
+         coalesce((SELECT min(GroupID) FROM ContactGroup g WHERE g.GroupName COLLATE BINARY = "所在分组"), 1),
+         NULLIF(trim("地址"), ''),
+         date('now', 'localtime'), date('now', 'localtime')
+  FROM ImportRows
+  WHERE trim("姓名") <> '' OR trim("性别") <> '' OR trim("手机") <> '';
+COMMIT;
+)";
+
+struct Round {
+    double ours = 0;
+    double shell = 0;
+    bool ok = false;
+    QString imported;
+    QString shellImported;
+};
+
+Round runRound(const vm::test::AppFixture& fx, const QString& xls, const QString& csv, const QTemporaryDir& dir,
+               int round) {
+    Round result;
+    const QString db = dir.filePath(QStringLiteral("ours%1.db").arg(round));
+    const QString shellDb = dir.filePath(QStringLiteral("shell%1.db").arg(round));
+    QFile::copy(fx.databasePath(), db);
+    QFile::copy(fx.databasePath(), shellDb);
+    {
+        vm::Connection connection;
+        connection.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + db);
+        connection.open();
+        vm::Dataset contact;
+        vm::Dataset group;
+        contact.setConnection(&connection);
+        contact.setSql(QStringLiteral("Select * from ContactManInfo Where GroupID = 1"));
+        contact.open();
+        group.setConnection(&connection);
+        group.setSql(QStringLiteral("Select * from ContactGroup"));
+        group.open();
+        QWidget owner;
+        QElapsedTimer timer;
+        timer.start();
+        client::TFm_MapField dialog(&owner, {&contact, &group, nullptr, [&group] {
+                                                 group.close();
+                                                 group.open();
+                                             }});
+        dialog.LoadExcelColumns(xls);
+        result.ok = dialog.ImportRows();
+        result.ours = double(timer.nsecsElapsed()) / 1e6;
+        QSqlQuery q(connection.database());
+        q.exec(QStringLiteral("select count(*) from ContactManInfo"));
+        result.imported = q.next() ? q.value(0).toString() : QString();
+    }
+    QFile scriptFile(dir.filePath(QStringLiteral("import.sql")));
+    scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    scriptFile.write(QString::fromUtf8(ShellScript).arg(csv).toUtf8());
+    scriptFile.close();
+    QProcess shell;
+    shell.setStandardInputFile(scriptFile.fileName());
+    QElapsedTimer timer;
+    timer.start();
+    shell.start(QStringLiteral("sqlite3"), {shellDb});
+    shell.waitForFinished(-1);
+    result.shell = double(timer.nsecsElapsed()) / 1e6;
+    const QByteArray errors = shell.readAllStandardError();
+    if (!errors.isEmpty())
+        QTextStream(stderr) << "sqlite3: " << errors;
+    QProcess count;
+    count.start(QStringLiteral("sqlite3"), {shellDb, QStringLiteral("select count(*) from ContactManInfo")});
+    count.waitForFinished(-1);
+    result.shellImported = QString::fromUtf8(count.readAllStandardOutput()).trimmed();
+    QFile::remove(db);
+    QFile::remove(shellDb);
+    return result;
+}
+
+QString spread(QList<double> values, int decimals) {
+    std::sort(values.begin(), values.end());
+    const double median =
+        values.size() % 2 ? values[values.size() / 2] : (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
+    return QStringLiteral("min %1  median %2  max %3")
+        .arg(values.first(), 0, 'f', decimals)
+        .arg(median, 0, 'f', decimals)
+        .arg(values.last(), 0, 'f', decimals);
 }
 
 } // namespace
@@ -60,76 +177,47 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     vm::Dialogs::setScripted(true);
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.xls"));
-    vm::XlsWriter::Options options;
-    options.dateFormats.insert(3, QStringLiteral("yyyy-mm-dd"));
-    Book book;
-    vm::XlsWriter::write(path, book, options);
+    const QStringList args = app.arguments().mid(1);
+    const int rounds = args.isEmpty() ? 3 : std::max(1, args[0].toInt());
+    QList<int> sizes;
+    for (int i = 1; i < args.size(); ++i)
+        sizes << args[i].toInt();
+    if (sizes.isEmpty())
+        sizes = {10000, 50000};
 
     vm::test::AppFixture fx;
     client::AppPath = fx.appPath();
     client::IniPath = client::AppPath + QStringLiteral("VmAddress.ini");
     client::CurEditRight = 1;
     fx.exec(QStringLiteral("insert into ContactGroup (GroupName, ParentGroupID, SortNum) values ('我的家人', 0, 1)"));
-    vm::Connection connection;
-    connection.setConnectionString(fx.connectionString());
-    connection.open();
-    vm::Dataset contact;
-    vm::Dataset group;
-    contact.setConnection(&connection);
-    contact.setSql(QStringLiteral("Select * from ContactManInfo Where GroupID = 1"));
-    contact.open();
-    group.setConnection(&connection);
-    group.setSql(QStringLiteral("Select * from ContactGroup"));
-    group.open();
-    QWidget owner;
+    QTemporaryDir dir;
+    bool allOk = true;
+    for (const int rows : sizes) {
+        const Book book(rows);
+        const QString xls = dir.filePath(QStringLiteral("bench%1.xls").arg(rows));
+        const QString csv = dir.filePath(QStringLiteral("bench%1.csv").arg(rows));
+        vm::XlsWriter::Options options;
+        options.dateFormats.insert(3, QStringLiteral("yyyy-mm-dd"));
+        vm::XlsWriter::write(xls, book, options);
+        writeCsv(book, csv);
 
-    QElapsedTimer timer;
-    timer.start();
-    client::TFm_MapField dialog(&owner, {&contact, &group, nullptr, [&group] {
-                                             group.close();
-                                             group.open();
-                                         }});
-    dialog.LoadExcelColumns(path);
-    const bool ok = dialog.ImportRows();
-    const double ours = timer.nsecsElapsed() / 1e6;
-    const QString stored = fx.dump(QStringLiteral("select count(*) from ContactManInfo"));
-
-    // The same rows as the sqlite3 shell inserts them, groups first.
-    const QString shellDb = dir.filePath(QStringLiteral("shell.db"));
-    QFile::copy(fx.databasePath(), shellDb);
-    QString script = QStringLiteral("BEGIN;\n");
-    for (int g = 1; g <= GroupNames; ++g)
-        script +=
-            QStringLiteral("INSERT INTO ContactGroup (GroupName, ParentGroupID, SortNum) VALUES ('分组%1', 0, %1);\n")
-                .arg(g);
-    for (int r = 0; r < Rows; ++r) {
-        script += QStringLiteral("INSERT INTO ContactManInfo (Name, Sex, MobilePhone, BirthDay, GroupID, Address, PY, "
-                                 "AddTime, UpdateTime) VALUES (%1, %2, '%3', '%4 00:00:00', %5, %6, 'ZW', "
-                                 "'2026-12-12', '2026-12-12');\n")
-                      .arg(sqlText(book.value(r, 0).toString()))
-                      .arg(r % 2 ? 1 : 2)
-                      .arg(qint64(book.value(r, 2).toDouble()))
-                      .arg(book.value(r, 3).toDate().toString(QStringLiteral("yyyy-MM-dd")))
-                      .arg(r % GroupNames + 2)
-                      .arg(sqlText(book.value(r, 5).toString()));
+        runRound(fx, xls, csv, dir, 0); // warm-up, not counted
+        QList<double> ours, shell, ratio;
+        QString counts;
+        for (int r = 1; r <= rounds; ++r) {
+            const Round round = runRound(fx, xls, csv, dir, r);
+            allOk = allOk && round.ok;
+            ours << round.ours;
+            shell << round.shell;
+            ratio << round.ours / std::max(round.shell, 0.001);
+            counts = QStringLiteral("imported %1, shell %2%3")
+                         .arg(round.imported, round.shellImported, round.ok ? QString() : QStringLiteral(" (failed)"));
+        }
+        out << rows << " rows, " << rounds << " rounds (" << counts << ")\n";
+        out << "  import dialog ms: " << spread(ours, 1) << "\n";
+        out << "  sqlite3 shell ms: " << spread(shell, 1) << "\n";
+        out << "  ratio:            " << spread(ratio, 2) << "\n";
+        out.flush();
     }
-    script += QStringLiteral("COMMIT;\n");
-    QFile scriptFile(dir.filePath(QStringLiteral("insert.sql")));
-    scriptFile.open(QIODevice::WriteOnly);
-    scriptFile.write(script.toUtf8());
-    scriptFile.close();
-    timer.restart();
-    QProcess shell;
-    shell.setStandardInputFile(scriptFile.fileName());
-    shell.start(QStringLiteral("sqlite3"), {shellDb});
-    shell.waitForFinished(-1);
-    const double sqlite = timer.nsecsElapsed() / 1e6;
-
-    out << "rows in workbook: " << Rows << ", imported: " << stored << (ok ? "" : " (import failed)") << "\n";
-    out << "import dialog:  " << QString::number(ours, 'f', 1) << " ms\n";
-    out << "sqlite3 shell:  " << QString::number(sqlite, 'f', 1) << " ms\n";
-    out << "ratio:          " << QString::number(ours / std::max(sqlite, 0.001), 'f', 1) << "\n";
-    return ok ? 0 : 1;
+    return allOk ? 0 : 1;
 }

@@ -59,12 +59,19 @@ QDateTime dayNumberDate(const QString& text) {
     const auto days = static_cast<qint64>(serial);
     const QDate date = QDate(1899, 12, days < 60 ? 31 : 30).addDays(days);
     const auto seconds = static_cast<int>(std::lround((serial - static_cast<double>(days)) * 86400));
-    return QDateTime(date, QTime(0, 0)).addSecs(seconds);
+    return QDateTime(date, QTime(0, 0), Qt::UTC).addSecs(seconds);
 }
 
-// The cell text as the date and time it names; a failure names the text.
+// The cell text as the date and time it names; a failure names the text. The value is the wall-clock time the
+// cell shows, stored as such: in UTC it is made without asking the time zone for every cell.
 QDateTime cellDate(const QString& text) {
-    QDateTime value = vm::DateFormats::parseDateTime(text);
+    QDateTime value = vm::DateFormats::parseDateTime(text, Qt::UTC);
+    if (!value.isValid()) {
+        // A time of day alone is that time on day 0, 1899-12-30, as a date-time variant holds it.
+        const QTime time = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+        if (time.isValid())
+            value = QDateTime(QDate(1899, 12, 30), time, Qt::UTC);
+    }
     if (!value.isValid())
         value = dayNumberDate(text);
     if (!value.isValid())
@@ -286,7 +293,7 @@ void TFm_MapField::StoreCell(vm::Field* field, int code, int row, int column) {
         if (!text.isEmpty() && text != NoDateText)
             field->setValue(cellDate(text));
         else
-            field->setValue(vm::Clock::today());
+            field->setValue(m_today);
         break;
     case GroupTarget:
         field->setValue(FindOrCreateGroup(text));
@@ -308,17 +315,15 @@ void TFm_MapField::ImportRow(int row, int selectedGroupId) {
         return;
     vm::Dataset* contact = m_sources.contact;
     contact->append();
-    contact->fieldByName(QStringLiteral("GroupID"))->setValue(selectedGroupId);
+    m_row.groupId->setValue(selectedGroupId);
     for (int i = 0; i < m_book.columnCount(); ++i) {
         if (vm::Field* field = m_targets.value(i))
             StoreCell(field, m_codes[i], row, i);
     }
-    vm::Field* py = contact->fieldByName(QStringLiteral("PY"));
-    py->setValue(fitted(py, GetPinyinInitials(contact->fieldByName(QStringLiteral("Name"))->asString()).trimmed()));
-    for (const char* stamp : {"AddTime", "UpdateTime"}) {
-        vm::Field* f = contact->fieldByName(QString::fromLatin1(stamp));
+    m_row.py->setValue(fitted(m_row.py, GetPinyinInitials(m_row.name->asString()).trimmed()));
+    for (vm::Field* f : {m_row.addTime, m_row.updateTime}) {
         if (f->isNull())
-            f->setValue(vm::Clock::today());
+            f->setValue(m_today);
     }
     contact->post();
 }
@@ -342,6 +347,15 @@ bool TFm_MapField::ImportRows() {
         m_targets.append(code > NoTarget ? contact->findField(TargetFieldName(code)) : nullptr);
     }
     const int selectedGroupId = SelectedGroupID();
+    try {
+        m_row = {contact->fieldByName(QStringLiteral("GroupID")), contact->fieldByName(QStringLiteral("PY")),
+                 contact->fieldByName(QStringLiteral("Name")), contact->fieldByName(QStringLiteral("AddTime")),
+                 contact->fieldByName(QStringLiteral("UpdateTime"))};
+    } catch (const std::exception& e) {
+        vm::Dialogs::information(this, ImportFailedText + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+        return false;
+    }
+    m_today = vm::Clock::today();
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FGroupsAdded = false;
@@ -354,6 +368,9 @@ bool TFm_MapField::ImportRows() {
     contact->disableControls();
     m_progress = new TFm_ImportProgress(this, rows - 1);
     m_progress->show();
+    // The rows are only inserted: their keys come with each insert, and ContactManInfo has no defaults to read.
+    const bool readBack = contact->readBackInserts();
+    contact->setReadBackInserts(false);
     try {
         vm::Transaction transaction(*contact->connection());
         for (; row < rows; ++row) {
@@ -368,6 +385,7 @@ bool TFm_MapField::ImportRows() {
         if (contact->state() != vm::Dataset::State::Browse)
             contact->cancel();
     }
+    contact->setReadBackInserts(readBack);
     delete m_progress;
     m_progress = nullptr;
     contact->enableControls();

@@ -3,6 +3,7 @@
 #include "platform/office/XlsReader.h"
 #include "platform/ui/FormDialog.h"
 
+#include <QDate>
 #include <QHash>
 #include <QVariant>
 
@@ -89,6 +90,15 @@ private:
     QList<vm::Field*> m_targets;
     // Groups this run found or made, by name: the run is one transaction, so they stay what they were.
     QHash<QString, int> m_groups;
+    // The contact fields every imported row sets, found once per run.
+    struct RowFields {
+        vm::Field* groupId = nullptr;
+        vm::Field* py = nullptr;
+        vm::Field* name = nullptr;
+        vm::Field* addTime = nullptr;
+        vm::Field* updateTime = nullptr;
+    } m_row;
+    QDate m_today;
 };
 
 // Lets the user map the columns of the workbook at path and import its rows.

@@ -12,7 +12,8 @@ namespace client {
 
 namespace {
 
-const QString ExcelFilter = QStringLiteral("Excel文件(*.xls)");
+// Qt's dialog takes the pattern from the text and matches it in any letter case, so "*.Xls" finds "a.xls".
+const QString ExcelFilter = QStringLiteral("Excel文件(*.Xls)");
 
 } // namespace
 

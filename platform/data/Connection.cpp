@@ -82,6 +82,39 @@ int bindSqlite(sqlite3_stmt* st, int index, const QVariant& v) {
     }
 }
 
+void bindAll(sqlite3* db, sqlite3_stmt* st, const SqlParams& params) {
+    int positional = 0;
+    for (const SqlParam& p : params) {
+        int index = 0;
+        if (p.name.isEmpty()) {
+            index = ++positional;
+        } else {
+            index = sqlite3_bind_parameter_index(st, (QLatin1Char(':') + p.name).toUtf8().constData());
+            if (index == 0)
+                continue;
+        }
+        if (index > sqlite3_bind_parameter_count(st))
+            continue;
+        if (bindSqlite(st, index, p.value) != SQLITE_OK)
+            throw DbError(sqliteError(db));
+    }
+}
+
+// A kept statement is reset and its values cleared after each run, so the next run starts as a fresh one.
+class StatementRun {
+public:
+    explicit StatementRun(sqlite3_stmt* st) : m_st(st) {}
+    ~StatementRun() {
+        sqlite3_reset(m_st);
+        sqlite3_clear_bindings(m_st);
+    }
+    StatementRun(const StatementRun&) = delete;
+    StatementRun& operator=(const StatementRun&) = delete;
+
+private:
+    sqlite3_stmt* m_st;
+};
+
 class SqliteStatement {
 public:
     SqliteStatement(sqlite3* db, const char*& sql) {
@@ -93,23 +126,7 @@ public:
     SqliteStatement& operator=(const SqliteStatement&) = delete;
     sqlite3_stmt* get() const { return m_st; }
 
-    void bind(sqlite3* db, const SqlParams& params) {
-        int positional = 0;
-        for (const SqlParam& p : params) {
-            int index = 0;
-            if (p.name.isEmpty()) {
-                index = ++positional;
-            } else {
-                index = sqlite3_bind_parameter_index(m_st, (QLatin1Char(':') + p.name).toUtf8().constData());
-                if (index == 0)
-                    continue;
-            }
-            if (index > sqlite3_bind_parameter_count(m_st))
-                continue;
-            if (bindSqlite(m_st, index, p.value) != SQLITE_OK)
-                throw DbError(sqliteError(db));
-        }
-    }
+    void bind(sqlite3* db, const SqlParams& params) { bindAll(db, m_st, params); }
 
 private:
     sqlite3_stmt* m_st = nullptr;
@@ -259,6 +276,7 @@ void Connection::open() {
 
 void Connection::close() {
     m_tables.clear();
+    finalizeStatements();
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -286,11 +304,48 @@ sqlite3* Connection::sqliteHandle() const {
     return *static_cast<sqlite3* const*>(handle.data());
 }
 
+sqlite3_stmt* Connection::keptStatement(sqlite3* db, const QByteArray& text) {
+    if (sqlite3_stmt* st = m_statements.value(text))
+        return st;
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, &tail) != SQLITE_OK)
+        throw DbError(sqliteError(db));
+    while (tail && (*tail == ' ' || *tail == '\n' || *tail == '\r' || *tail == '\t' || *tail == ';'))
+        ++tail;
+    if (!st || (tail && *tail)) {
+        // Texts of several statements run one by one, prepared each time.
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    if (m_statements.size() >= MaxKeptStatements)
+        finalizeStatements();
+    m_statements.insert(text, st);
+    return st;
+}
+
+void Connection::finalizeStatements() {
+    for (sqlite3_stmt* st : std::as_const(m_statements))
+        sqlite3_finalize(st);
+    m_statements.clear();
+}
+
 qint64 Connection::execute(const QString& sql, const SqlParams& params) {
     checkOpen();
     if (engine() == Dialect::Engine::Sqlite) {
         sqlite3* db = sqliteHandle();
         const QByteArray text = sql.toUtf8();
+        // A statement run again and again (the rows of an import) is prepared once.
+        if (sqlite3_stmt* kept = keptStatement(db, text)) {
+            StatementRun run(kept);
+            bindAll(db, kept, params);
+            int rc;
+            while ((rc = sqlite3_step(kept)) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE)
+                throw DbError(sqliteError(db));
+            return sqlite3_changes(db);
+        }
         const char* tail = text.constData();
         qint64 changed = 0;
         while (*tail) {

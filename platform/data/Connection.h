@@ -13,6 +13,7 @@
 #include <optional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace vm {
 
@@ -75,6 +76,10 @@ private:
     };
     TableInfo tableInfo(const QString& table);
     sqlite3* sqliteHandle() const;
+    // SQLite: the prepared statement of a single-statement text, kept for the next run; null for several.
+    sqlite3_stmt* keptStatement(sqlite3* db, const QByteArray& text);
+    void finalizeStatements();
+    static constexpr int MaxKeptStatements = 64;
     void checkOpen() const;
 
     QString m_connectionString;
@@ -82,6 +87,7 @@ private:
     int m_loginTimeout = 5;
     Dialect m_dialect;
     QHash<QString, TableInfo> m_tables; // SQL Server: catalogue entries read, by lower-case table name
+    QHash<QByteArray, sqlite3_stmt*> m_statements;
 };
 
 } // namespace vm

@@ -603,7 +603,12 @@ void Dataset::insert() {
 
 void Dataset::insertBlankRow(int at) {
     emit rowAboutToBeInserted(at);
-    m_rows.insert(m_rows.begin() + at, encodeRow(std::vector<QVariant>(m_columns.size())));
+    // Every new row starts as the same row of NULLs: encoded once per column count.
+    if (m_blankRowColumns != m_columns.size()) {
+        m_blankRow = encodeRow(std::vector<QVariant>(m_columns.size()));
+        m_blankRowColumns = m_columns.size();
+    }
+    m_rows.insert(m_rows.begin() + at, m_blankRow);
     m_current = at;
     m_pendingRow = true;
     m_buffer.assign(m_columns.size(), QVariant());
@@ -669,9 +674,9 @@ void Dataset::post() {
         const QVariant key = applyInsert(table, columns, values, keyField);
         // SQLite gives every row a rowid, so rows of keyless tables are read back too.
         const bool byRowid = !keyField && m_connection && m_connection->engine() == Dialect::Engine::Sqlite;
-        if ((keyField || byRowid) && !key.isNull()) {
-            if (keyField && m_buffer[size_t(keyField->m_column)].isNull())
-                m_buffer[size_t(keyField->m_column)] = keyField->convert(key);
+        if (keyField && !key.isNull() && m_buffer[size_t(keyField->m_column)].isNull())
+            m_buffer[size_t(keyField->m_column)] = keyField->convert(key);
+        if ((keyField || byRowid) && !key.isNull() && m_readBackInserts) {
             QStringList wanted;
             QList<const Field*> fields;
             for (const auto& f : m_fields) {
@@ -810,10 +815,19 @@ QVariant Dataset::applyInsert(const QString& table, const QStringList& columns, 
                               const Field* keyField) {
     if (!m_connection)
         throw DbError(QStringLiteral("the dataset has no connection"));
-    const Statement st = insertStatement(table, columns, values);
+    // Rows posted one after another mostly fill the same columns: their statement text is made once.
+    if (table != m_insertTable || columns != m_insertColumns) {
+        m_insertSql = insertStatement(table, columns, values).sql;
+        m_insertTable = table;
+        m_insertColumns = columns;
+    }
+    SqlParams params;
+    params.reserve(values.size());
+    for (const QVariant& v : values)
+        params.append({QString(), v});
     if (keyField || m_connection->engine() == Dialect::Engine::Sqlite)
-        return m_connection->insertReturningKey(st.sql, st.params);
-    m_connection->execute(st.sql, st.params);
+        return m_connection->insertReturningKey(m_insertSql, params);
+    m_connection->execute(m_insertSql, params);
     return {};
 }
 

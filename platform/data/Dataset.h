@@ -85,6 +85,10 @@ public:
     void cancel();
     void deleteRecord();
     bool isModified() const { return m_modified; }
+    // Whether post reads an inserted row back (the defaults the database filled in). Off, the row keeps the values
+    // posted and the new key: for runs of many inserts into a table whose defaults nobody waits for.
+    void setReadBackInserts(bool on) { m_readBackInserts = on; }
+    bool readBackInserts() const { return m_readBackInserts; }
 
     // While disabled, data-aware controls are not refreshed; enabling again refreshes them once.
     void disableControls();
@@ -183,6 +187,13 @@ private:
     std::vector<QVariant> m_buffer;
     std::vector<bool> m_assigned; // columns given a value since insert began
     int m_disableCount = 0;
+    bool m_readBackInserts = true;
+    QByteArray m_blankRow;
+    qsizetype m_blankRowColumns = -1;
+    // The text of the last INSERT, for the table and columns it names.
+    QString m_insertTable;
+    QStringList m_insertColumns;
+    QString m_insertSql;
     bool m_refreshPending = false;
     int m_calcCount = 0;
     // Filled while a row's calculated fields are computed.

@@ -148,6 +148,9 @@ QVariant Field::convert(const QVariant& v) const {
     case FieldType::DateTime: {
         if (blank)
             return {};
+        // A day for a date field is taken as it is: making it a local date-time asks the time zone.
+        if (m_type == FieldType::Date && v.typeId() == QMetaType::QDate && v.toDate().isValid())
+            return v;
         QDateTime dt;
         if (v.typeId() == QMetaType::QDate)
             dt = v.toDate().startOfDay();

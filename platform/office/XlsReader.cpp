@@ -1,5 +1,7 @@
 #include "platform/office/XlsReader.h"
 
+#include "platform/text/DateFormats.h"
+
 #include <QDate>
 #include <QFile>
 #include <QLoggingCategory>
@@ -739,12 +741,12 @@ QString XlsReader::serialText(double serial, bool from1904) {
         ++days;
         seconds -= 86400;
     }
-    const QString time = QTime(0, 0).addSecs(int(seconds)).toString(QStringLiteral("HH:mm:ss"));
+    const QString time = DateFormats::formatTime(QTime(0, 0).addSecs(int(seconds)));
     if (days == 0)
         return time;
     // Day 60 of the 1900 system is a 29 February that never was, so the days before it count from a day later.
     const QDate base = from1904 ? QDate(1904, 1, 1) : QDate(1899, 12, days < 60 ? 31 : 30);
-    const QString date = base.addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString date = DateFormats::formatDate(base.addDays(days));
     return seconds ? date + QLatin1Char(' ') + time : date;
 }
 

@@ -4,7 +4,48 @@
 
 namespace vm::DateFormats {
 
+namespace {
+
+// The digits of "yyyy-MM-dd" and "HH:mm:ss" put down directly: QDate::toString goes through the locale and the
+// calendar, which counts when every row of a long import carries dates.
+void putDigits(QChar*& out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = QChar(u'0' + value % 10);
+        value /= 10;
+    }
+    out += width;
+}
+
+bool plainYear(const QDate& date) {
+    return date.year() >= 1 && date.year() <= 9999;
+}
+
+QString plainDate(const QDate& date, const QTime* time) {
+    QString text(time ? 19 : 10, Qt::Uninitialized);
+    QChar* out = text.data();
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    putDigits(out, year, 4);
+    *out++ = u'-';
+    putDigits(out, month, 2);
+    *out++ = u'-';
+    putDigits(out, day, 2);
+    if (time) {
+        *out++ = u' ';
+        putDigits(out, time->hour(), 2);
+        *out++ = u':';
+        putDigits(out, time->minute(), 2);
+        *out++ = u':';
+        putDigits(out, time->second(), 2);
+    }
+    return text;
+}
+
+} // namespace
+
 QString formatDate(const QDate& date) {
+    if (date.isValid() && plainYear(date))
+        return plainDate(date, nullptr);
     return date.isValid() ? date.toString(ShortDate) : QString();
 }
 
@@ -13,14 +54,27 @@ QString formatLongDate(const QDate& date) {
 }
 
 QString formatTime(const QTime& time) {
-    return time.isValid() ? time.toString(Time) : QString();
+    if (!time.isValid())
+        return QString();
+    QString text(8, Qt::Uninitialized);
+    QChar* out = text.data();
+    putDigits(out, time.hour(), 2);
+    *out++ = u':';
+    putDigits(out, time.minute(), 2);
+    *out++ = u':';
+    putDigits(out, time.second(), 2);
+    return text;
 }
 
 QString formatDateTime(const QDateTime& dateTime) {
-    return dateTime.isValid() ? dateTime.toString(DateTime) : QString();
+    if (!dateTime.isValid())
+        return QString();
+    const QDate date = dateTime.date();
+    const QTime time = dateTime.time();
+    return plainYear(date) ? plainDate(date, &time) : dateTime.toString(DateTime);
 }
 
-QDateTime parseDateTime(const QString& text) {
+QDateTime parseDateTime(const QString& text, Qt::TimeSpec spec) {
     static const QRegularExpression re(
         QStringLiteral(R"(^\s*(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
     const auto m = re.match(text);
@@ -35,7 +89,7 @@ QDateTime parseDateTime(const QString& text) {
         if (!time.isValid())
             return {};
     }
-    return QDateTime(date, time);
+    return QDateTime(date, time, spec);
 }
 
 QDate parseDate(const QString& text) {

@@ -21,6 +21,7 @@ QString formatDateTime(const QDateTime& dateTime);
 
 // Accepts "yyyy-MM-dd", with or without a time part, and the single-digit forms "yyyy-M-d".
 QDate parseDate(const QString& text);
-QDateTime parseDateTime(const QString& text);
+// In UTC the value names the same wall-clock digits without asking the time zone (for many values in a row).
+QDateTime parseDateTime(const QString& text, Qt::TimeSpec spec = Qt::LocalTime);
 
 } // namespace vm::DateFormats

@@ -44,6 +44,9 @@ QByteArray cutGbk(const QByteArray& bytes, int maxBytes) {
 }
 
 QString leftGbk(const QString& text, int maxBytes) {
+    // No character takes more than two bytes in GBK: short texts fit without converting them.
+    if (text.size() * 2 <= maxBytes)
+        return text;
     const QByteArray bytes = toGbk(text);
     if (bytes.size() <= maxBytes)
         return text;

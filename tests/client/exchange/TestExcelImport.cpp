@@ -200,6 +200,31 @@ private Q_SLOTS:
         QCOMPARE(f->reloads, 1);
     }
 
+    // A workbook saved by LibreOffice: formula cells import their results, empty text cells and error results stay
+    // empty, a rich-text name reads whole, a time of day alone lands on day 0.
+    void workbookSavedByCalc() {
+        vm::test::FixedClock clock(Now);
+        TFm_MapField dialog(&f->owner, sourcesOf(*f));
+        dialog.LoadExcelColumns(QStringLiteral(VM_SOURCE_DIR "/tests/platform/office/data/calc-cells.xls"));
+        QCOMPARE(vm::Dialogs::shown().size(), 0);
+        QList<int> codes;
+        for (int i = 0; i < dialog.dxMMap->rowCount(); ++i)
+            codes << dialog.dxMMap->valueAt(i, dialog.dxMMap->fieldByName(QStringLiteral("InnerFieldNum"))->index())
+                         .toInt();
+        QCOMPARE(codes, QList<int>({1, 12, 3, 19, 18, 6, 0, 0, 0, 0}));
+        // The third column of row 4 holds a text, not a date: it is imported into the remark instead.
+        dialog.dxMMap->setRecNo(3);
+        dialog.dxMMap->edit();
+        dialog.dxMMap->fieldByName(QStringLiteral("InnerFieldNum"))->setValue(18);
+        dialog.dxMMap->post();
+        QVERIFY(dialog.ImportRows());
+        QCOMPARE(contacts(*f, QStringLiteral("Name, MobilePhone, Remark2, CorpName, AddTime")),
+                 QStringLiteral("张三:13800138000:1980-05-17备注:<null>:2008-01-02|"
+                                "李四:010-88886666:2000-02-293:<null>:1899-12-30|"
+                                "<null>:<null>:只有第三列:<null>:2026-12-12|"
+                                "王五加粗:合并:负:<null>:2026-12-12"));
+    }
+
     // A failure at a late row takes back every contact and group of the run, names the row and its cause, and
     // reloads the lists.
     void failureRollsBackTheRun() {

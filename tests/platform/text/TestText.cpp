@@ -64,6 +64,16 @@ private Q_SLOTS:
         QCOMPARE(formatDate(QDate(2026, 3, 7)), QStringLiteral("2026-03-07"));
         QCOMPARE(formatLongDate(QDate(2026, 3, 7)), QStringLiteral("2026年3月7日"));
         QCOMPARE(formatDateTime(QDateTime(QDate(2026, 3, 7), QTime(8, 5, 9))), QStringLiteral("2026-03-07 08:05:09"));
+        // Written digit by digit: every field padded, the far years and the UTC wall clock as Qt writes them.
+        for (const QDate& day : {QDate(999, 1, 2), QDate(9999, 12, 31), QDate(1, 1, 1), QDate(10000, 1, 1)})
+            QCOMPARE(formatDate(day), day.toString(QStringLiteral("yyyy-MM-dd")));
+        QCOMPARE(formatDateTime(QDateTime(QDate(1900, 1, 1), QTime(23, 59, 59), Qt::UTC)),
+                 QStringLiteral("1900-01-01 23:59:59"));
+        QCOMPARE(formatDate(QDate()), QString());
+        QCOMPARE(formatTime(QTime(7, 8, 9)), QStringLiteral("07:08:09"));
+        QCOMPARE(formatTime(QTime()), QString());
+        QCOMPARE(parseDateTime(QStringLiteral("2001-02-03 04:05:06"), Qt::UTC),
+                 QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC));
         QCOMPARE(parseDate(QStringLiteral("1980-3-7")), QDate(1980, 3, 7));
         QCOMPARE(parseDateTime(QStringLiteral("1980-03-07T10:11:12")), QDateTime(QDate(1980, 3, 7), QTime(10, 11, 12)));
         QVERIFY(!parseDate(QStringLiteral("1980-02-30")).isValid());
