@@ -4,6 +4,7 @@
 #include "tests/support/AppFixture.h"
 
 #include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -12,6 +13,7 @@
 #include <QtEndian>
 
 #include <future>
+#include <sqlite3.h>
 #include <thread>
 
 namespace {
@@ -153,6 +155,7 @@ private slots:
     void sqlServerLogin();
     void slowStatementOutlastsLoginTimeout();
     void sqliteOpens();
+    void keptStatements();
 };
 
 void TestConnection::parse_data() {
@@ -387,6 +390,55 @@ void TestConnection::sqliteOpens() {
     c.close();
     QVERIFY(!c.isConnected());
     QVERIFY_THROWS_EXCEPTION(vm::DbError, c.execute("select 1"));
+}
+
+// A statement run again is prepared once and kept; each run starts as a fresh statement would.
+void TestConnection::keptStatements() {
+    vm::test::AppFixture fx;
+    QVERIFY2(fx.isValid(), qPrintable(fx.error()));
+    vm::Connection c;
+    c.setConnectionString(fx.connectionString());
+    c.open();
+    c.execute("create table K (a integer primary key, b text unique, c text)");
+    const QString insert = QStringLiteral("insert into K (b, c) values (?, ?)");
+    auto rows = [&c] {
+        QSqlQuery q(c.database());
+        q.exec("select a, b, coalesce(c, '-') from K order by a");
+        QStringList out;
+        while (q.next())
+            out << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        return out.join('|');
+    };
+    c.execute(insert, {{{}, "x"}, {{}, "1"}});
+    c.execute(insert, {{{}, "y"}}); // the value left out is NULL, not the last run's
+    QVERIFY_THROWS_EXCEPTION(vm::DbError, c.execute(insert, {{{}, "x"}, {{}, "2"}}));
+    QCOMPARE(c.insertReturningKey(insert, {{{}, "z"}, {{}, "3"}}), QVariant(qint64(3)));
+    QCOMPARE(rows(), QStringLiteral("1:x:1|2:y:-|3:z:3"));
+    sqlite3* db = *static_cast<sqlite3* const*>(c.database().driver()->handle().data());
+    int kept = 0;
+    int runs = 0;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st)) {
+        if (QByteArray(sqlite3_sql(st)) == insert.toUtf8()) {
+            ++kept;
+            runs = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_RUN, 0);
+        }
+    }
+    QCOMPARE(kept, 1);
+    QCOMPARE(runs, 4);
+
+    // The table made anew in another shape: the kept statement follows it.
+    c.execute("drop table K");
+    c.execute("create table K (c text, b text, a integer primary key)");
+    c.execute(insert, {{{}, "w"}, {{}, "4"}});
+    QCOMPARE(rows(), QStringLiteral("1:w:4"));
+    // A text of several statements runs them all.
+    c.execute("insert into K (b) values ('m'); insert into K (b) values ('n')");
+    QCOMPARE(rows(), QStringLiteral("1:w:4|2:m:-|3:n:-"));
+    // Closing lets the statements go; the connection opened again prepares them anew.
+    c.close();
+    c.open();
+    c.execute(insert, {{{}, "p"}, {{}, "5"}});
+    QCOMPARE(rows(), QStringLiteral("1:w:4|2:m:-|3:n:-|4:p:5"));
 }
 
 QTEST_GUILESS_MAIN(TestConnection)

@@ -83,6 +83,7 @@ private slots:
     void textCutAtGbkSize();
     void datesStoredInProgramFormat();
     void insertReadsDefaults();
+    void insertsWithoutReadBack();
     void signalsAndControls();
     void reopenKeepsFieldObjects();
     void memData();
@@ -430,6 +431,46 @@ void TestDataset::insertReadsDefaults() {
     ds.fieldByName("NewGroupID")->setValue(3);
     ds.post();
     QCOMPARE(dump("select NewGroupID, Name from AddressFieldCustom"), QStringLiteral("0:姓名|3:<null>"));
+}
+
+// Without the read-back an insert keeps the values posted and the key the database gave; rows posted one after
+// another that fill other columns each write their own columns.
+void TestDataset::insertsWithoutReadBack() {
+    vm::Dataset custom;
+    custom.setConnection(m_conn.get());
+    custom.setSql("Select * from AddressFieldCustom");
+    custom.open();
+    custom.setReadBackInserts(false);
+    custom.append();
+    custom.fieldByName("Name")->setValue(QStringLiteral("甲"));
+    custom.post();
+    QVERIFY(custom.fieldByName("NewGroupID")->isNull());
+    QCOMPARE(dump("select NewGroupID, Name from AddressFieldCustom"), QStringLiteral("0:甲"));
+
+    vm::Dataset ds;
+    ds.setConnection(m_conn.get());
+    ds.setSql("Select * from ContactManInfo");
+    ds.open();
+    ds.setReadBackInserts(false);
+    const QList<QVariantList> posts = {{QStringLiteral("赵"), QVariant()},
+                                       {QStringLiteral("钱"), 1},
+                                       {QStringLiteral("孙"), QVariant()},
+                                       {QVariant(), 2}};
+    QVariantList keys;
+    for (const QVariantList& p : posts) {
+        ds.append();
+        if (!p[0].isNull())
+            ds.fieldByName("Name")->setValue(p[0]);
+        if (!p[1].isNull())
+            ds.fieldByName("Sex")->setValue(p[1]);
+        ds.post();
+        keys << ds.fieldByName("ContactManID")->value();
+    }
+    QCOMPARE(keys, QVariantList({4, 5, 6, 7}));
+    QCOMPARE(dump("select ContactManID, Name, Sex from ContactManInfo where ContactManID > 3"),
+             QStringLiteral("4:赵:<null>|5:钱:1|6:孙:<null>|7:<null>:2"));
+    QCOMPARE(ds.recordCount(), 7);
+    QCOMPARE(ds.fieldByName("Sex")->value(), QVariant(2));
 }
 
 void TestDataset::signalsAndControls() {
