@@ -212,6 +212,8 @@ private Q_SLOTS:
             codes << dialog.dxMMap->valueAt(i, dialog.dxMMap->fieldByName(QStringLiteral("InnerFieldNum"))->index())
                          .toInt();
         QCOMPARE(codes, QList<int>({1, 12, 3, 19, 18, 6, 0, 0, 0, 0}));
+        dialog.show();
+        shoot(&dialog, QStringLiteral("excel-import-calc-workbook"));
         // The third column of row 4 holds a text, not a date: it is imported into the remark instead.
         dialog.dxMMap->setRecNo(3);
         dialog.dxMMap->edit();
