@@ -128,14 +128,14 @@ public:
     bool atEnd() const { return m_part >= m_parts.size(); }
     bool read(uchar* out, int n) {
         while (n > 0) {
-            if (atEnd())
+            if (!available())
                 return false;
             const Part& p = m_parts[m_part];
             const int take = std::min(n, p.size - m_at);
             std::memcpy(out, p.data + m_at, size_t(take));
             out += take;
             n -= take;
-            advance(take);
+            m_at += take;
         }
         return true;
     }
@@ -156,11 +156,11 @@ public:
     }
     bool skip(quint64 n) {
         while (n > 0) {
-            if (atEnd())
+            if (!available())
                 return false;
             const int take = int(std::min<quint64>(n, quint64(m_parts[m_part].size - m_at)));
             n -= quint64(take);
-            advance(take);
+            m_at += take;
         }
         return true;
     }
@@ -169,13 +169,19 @@ public:
         while (count > 0) {
             if (atEnd())
                 return false;
-            if (m_at == m_parts[m_part].size) {
-                advance(0);
-                continue;
-            }
             const Part& p = m_parts[m_part];
             const int width = wide ? 2 : 1;
             const int n = std::min(count, (p.size - m_at) / width);
+            if (n == 0) {
+                // The rest lies in the next piece, behind its own options byte (also when none fitted here).
+                ++m_part;
+                m_at = 0;
+                quint8 options = 0;
+                if (atEnd() || !byte(&options))
+                    return false;
+                wide = options & 1;
+                continue;
+            }
             const uchar* c = p.data + m_at;
             if (wide) {
                 for (int i = 0; i < n; ++i)
@@ -186,15 +192,6 @@ public:
             }
             count -= n;
             m_at += n * width;
-            if (count > 0) {
-                // The rest lies in the next piece, behind its own options byte.
-                ++m_part;
-                m_at = 0;
-                quint8 options = 0;
-                if (!byte(&options))
-                    return false;
-                wide = options & 1;
-            }
         }
         return true;
     }
@@ -226,12 +223,13 @@ private:
         const uchar* data;
         int size;
     };
-    void advance(int n) {
-        m_at += n;
-        if (m_part < m_parts.size() && m_at >= m_parts[m_part].size) {
+    // Other data than characters runs on into the next piece as it stands.
+    bool available() {
+        while (!atEnd() && m_at >= m_parts[m_part].size) {
             ++m_part;
             m_at = 0;
         }
+        return !atEnd();
     }
     std::vector<Part> m_parts;
     size_t m_part = 0;

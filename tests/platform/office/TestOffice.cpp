@@ -585,6 +585,14 @@ private Q_SLOTS:
                                                        QStringLiteral("0,3=abcdef"), QStringLiteral("0,4=xyz"),
                                                        QStringLiteral("0,5=末")};
 
+        // The string's header fills its record: its characters begin in the CONTINUE, behind an options byte.
+        QTest::newRow("characters all in the continue")
+            << QByteArrayList{record(0x00FC, le32(2) + le32(2) + le16(2) + QByteArray(1, '\0')),
+                              record(0x003C, QByteArray(1, '\x01') + wide(QStringLiteral("中文")) + le16(1) +
+                                                 QByteArray(1, '\0') + QByteArray("z"))}
+            << QByteArrayList{record(0x00FD, at(0, 0) + le32(0)), record(0x00FD, at(0, 1) + le32(1))}
+            << QStringLiteral("0.00") << 1 << 2 << QStringList{QStringLiteral("0,0=中文"), QStringLiteral("0,1=z")};
+
         auto formula = [](int column, const QByteArray& result) {
             return record(0x0006, at(0, column) + result + le16(0) + le32(0) + le16(0));
         };
