@@ -659,6 +659,8 @@ void Dataset::post() {
     if (m_state == State::Insert) {
         QStringList columns;
         QVariantList values;
+        columns.reserve(qsizetype(m_fields.size()));
+        values.reserve(qsizetype(m_fields.size()));
         const Field* keyField = nullptr;
         for (const auto& f : m_fields) {
             if (f->m_kind != Field::Kind::Data || f->m_table != table)
