@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace client {
 
@@ -37,6 +38,10 @@ QString SetAsideName() {
 }
 
 } // namespace
+
+qint64 RestoreSizeLimit(qint64 freeBytes, qint64 currentSize) {
+    return qMax<qint64>(0, (freeBytes - currentSize) / 2);
+}
 
 TFm_Restore::TFm_Restore(QWidget* parent, std::function<void()> signInAgain)
     : vm::FormDialog(parent, ApplyFontSize), m_signInAgain(std::move(signInAgain)) {
@@ -97,22 +102,22 @@ QString TFm_Restore::CheckedCopy(const QString& chosen) {
     const QString work = AppPath + QStringLiteral("Temp/");
     QString source = chosen;
     if (QFileInfo(chosen).suffix().toLower() == QLatin1String("zip")) {
-        // A copy left by an earlier archive, in any letter case, must not stand in for this archive's.
-        for (const QString& name : QDir(work).entryList(QDir::Files | QDir::Hidden)) {
-            if (name.compare(QLatin1String("VmAddress.MDB"), Qt::CaseInsensitive) == 0)
-                QFile::remove(work + name);
-        }
+        // Only the database is taken out of the archive, with a size the disk can hold: its checked copy, the
+        // set-aside copy of the database it replaces and that database grown to its size all need room.
+        source = work + QStringLiteral("VmAddress.MDB");
+        const qint64 limit = RestoreSizeLimit(FreeSpace(work), QFileInfo(DataPath).size());
         vm::UnZip unzip;
-        if (UnzipAll(unzip, chosen, work, this) < 0)
-            throw vm::DbError(QStringLiteral("不是一个可用的压缩文件"));
-        source.clear();
-        // Entries are unpacked under their base names, so one in a subfolder lands here too.
-        for (const QString& name : QDir(work).entryList(QDir::Files)) {
-            if (name.compare(QLatin1String("VmAddress.MDB"), Qt::CaseInsensitive) == 0)
-                source = work + name;
+        unzip.setZipName(chosen);
+        try {
+            if (!unzip.extractFile(QStringLiteral("VmAddress.MDB"), source, limit,
+                                   QFile::ReadOwner | QFile::WriteOwner))
+                throw vm::DbError(QStringLiteral("压缩文件中没有VmAddress.MDB"));
+        } catch (const vm::ZipError& e) {
+            if (e.message() == vm::UnZip::TooLargeText)
+                throw vm::DbError(QStringLiteral("压缩文件中的VmAddress.MDB太大，磁盘空间不足以恢复它"));
+            vm::Dialogs::warning(this, e.message(), QStringLiteral("解压错误"));
+            throw vm::DbError(vm::UnZip::NotAZipText);
         }
-        if (source.isEmpty())
-            throw vm::DbError(QStringLiteral("压缩文件中没有VmAddress.MDB"));
     }
     const QString copy =
         work + QStringLiteral("restore-") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
@@ -121,6 +126,9 @@ QString TFm_Restore::CheckedCopy(const QString& chosen) {
     } catch (const vm::DbError& e) {
         throw vm::DbError(QStringLiteral("不是本系统的数据库（") + e.message() + QStringLiteral("）"));
     }
+    if (source != chosen)
+        QFile::remove(source);
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     const QString reason = vm::SqliteBackup::checkDatabase(copy, SystemTables);
     if (!reason.isEmpty()) {
         QFile::remove(copy);
@@ -142,10 +150,26 @@ void TFm_Restore::PutContentIn(const QString& checked) {
     }
 }
 
+void TFm_Restore::EmptyWorkFolder() {
+    const QString work = AppPath + QStringLiteral("Temp");
+    // Links are removed, never followed.
+    for (const QFileInfo& entry :
+         QDir(work).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.absoluteFilePath()).removeRecursively();
+        else
+            QFile::remove(entry.absoluteFilePath());
+    }
+}
+
 void TFm_Restore::BitBtn1Click() {
     const QString work = AppPath + QStringLiteral("Temp/");
     QDir().mkpath(work);
-    QFile::remove(work + QStringLiteral("VmAddress.MDB"));
+    // The work folder holds copies of the database: for its owner alone, and left empty whatever the outcome.
+    QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EmptyWorkFolder();
+    const std::unique_ptr<TFm_Restore, void (*)(TFm_Restore*)> emptied(this,
+                                                                       [](TFm_Restore* d) { d->EmptyWorkFolder(); });
     const QString chosen = FileEdit->text();
     if (chosen.isEmpty()) {
         vm::Dialogs::information(this, QStringLiteral("请选择备份文件!"));

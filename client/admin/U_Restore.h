@@ -2,6 +2,7 @@
 
 #include "platform/ui/FormDialog.h"
 
+#include <QStorageInfo>
 #include <functional>
 
 class QLabel;
@@ -28,6 +29,11 @@ public:
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
 
+    // Free bytes on the disk of a folder; tests stand in for the disk.
+    std::function<qint64(const QString&)> FreeSpace = [](const QString& folder) {
+        return QStorageInfo(folder).bytesAvailable();
+    };
+
     // "恢复(&R)" and Enter restore first; the dialog closes only after a restore.
     void accept() override;
 
@@ -41,9 +47,14 @@ private:
     // The database file the chosen backup holds, checked, as a temporary copy in the work folder.
     QString CheckedCopy(const QString& chosen);
     void PutContentIn(const QString& checked);
+    void EmptyWorkFolder();
 
     std::function<void()> m_signInAgain;
 };
+
+// The largest database an archive may hold for a restore: its checked copy and the live file grown to its size
+// must fit beside the set-aside copy of the database it replaces.
+qint64 RestoreSizeLimit(qint64 freeBytes, qint64 currentSize);
 
 void ShowRestoreDialog(QWidget* parent, std::function<void()> signInAgain);
 

@@ -85,7 +85,9 @@ QFile::Permissions permissionsOf(zip_t* archive, zip_uint64_t index, QFile::Perm
     return current;
 }
 
-void writeEntry(zip_t* archive, zip_uint64_t index, const QString& storedName, const QString& target) {
+// maxSize < 0: no limit. The count of bytes read is checked as well as the stored size, which may lie.
+void writeEntry(zip_t* archive, zip_uint64_t index, const QString& storedName, const QString& target,
+                qint64 maxSize = -1) {
     ZipFile in(zip_fopen_index(archive, index, 0));
     if (!in)
         throw ZipError(QStringLiteral("无法解压文件 ") + storedName);
@@ -93,12 +95,16 @@ void writeEntry(zip_t* archive, zip_uint64_t index, const QString& storedName, c
     if (!out.open(QIODevice::WriteOnly))
         throw ZipError(QStringLiteral("无法写入文件 ") + target);
     char buffer[65536];
+    qint64 total = 0;
     while (true) {
         const zip_int64_t n = zip_fread(in.get(), buffer, sizeof buffer);
         if (n < 0)
             throw ZipError(QStringLiteral("无法解压文件 ") + storedName);
         if (n == 0)
             break;
+        total += n;
+        if (maxSize >= 0 && total > maxSize)
+            throw ZipError(UnZip::TooLargeText);
         if (out.write(buffer, n) != n)
             throw ZipError(QStringLiteral("无法写入文件 ") + target);
     }
@@ -114,6 +120,10 @@ QString UnZip::flatName(const QString& storedName) {
     name = name.section(QLatin1Char('/'), -1);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return {};
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            return {};
+    }
     return name;
 }
 
@@ -173,6 +183,36 @@ int UnZip::unzip() const {
         ++written;
     }
     return written;
+}
+
+bool UnZip::extractFile(const QString& name, const QString& target, qint64 maxSize,
+                        QFile::Permissions permissions) const {
+    Archive archive = openArchive(m_zipName);
+    zip_int64_t found = -1;
+    QString stored;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString candidate = entryName(archive.get(), i);
+        if (flatName(candidate).compare(name, Qt::CaseInsensitive) == 0 && !isLinkEntry(archive.get(), i)) {
+            found = i;
+            stored = candidate;
+        }
+    }
+    if (found < 0)
+        return false;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive.get(), found, 0, &st) != 0)
+        throw ZipError(NotAZipText);
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > static_cast<zip_uint64_t>(qMax<qint64>(maxSize, 0)))
+        throw ZipError(TooLargeText);
+    const QFileInfo existing(target);
+    if (existing.isSymLink() || (existing.exists() && !existing.isWritable()))
+        QFile::remove(target);
+    writeEntry(archive.get(), found, stored, target, maxSize);
+    if (!QFile::setPermissions(target, permissions))
+        throw ZipError(QStringLiteral("无法写入文件 ") + target);
+    return true;
 }
 
 } // namespace vm

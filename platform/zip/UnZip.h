@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <stdexcept>
@@ -28,6 +29,7 @@ public:
     };
 
     inline static const QString NotAZipText = QStringLiteral("不是一个可用的压缩文件");
+    inline static const QString TooLargeText = QStringLiteral("压缩文件中的文件太大");
 
     void setZipName(const QString& path) { m_zipName = path; }
     QString zipName() const { return m_zipName; }
@@ -42,8 +44,14 @@ public:
     QList<Entry> readZipDir() const;
     // Extracts every file; the number of files written. Throws ZipError.
     int unzip() const;
+    // Extracts only the file stored under the base name `name` (letter case ignored; the last one when several
+    // have it) to `target`, replacing it, with `permissions` whatever the archive says. An entry of more than
+    // `maxSize` bytes is refused before anything is written. False when the archive holds no such file.
+    // Throws ZipError.
+    bool extractFile(const QString& name, const QString& target, qint64 maxSize, QFile::Permissions permissions) const;
 
-    // The name a stored entry gets in the target folder; empty when the entry yields no file.
+    // The name a stored entry gets in the target folder; empty when the entry yields no file (also a name holding
+    // control characters, which no folder listing shows as they are).
     static QString flatName(const QString& storedName);
 
 private:

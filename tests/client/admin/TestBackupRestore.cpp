@@ -8,6 +8,7 @@
 #include "platform/text/Gbk.h"
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/zip/UnZip.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/FakeConnServer.h"
 #include "tests/support/FixedClock.h"
@@ -15,13 +16,20 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
 #include <memory>
+#include <sys/stat.h>
+#include <tuple>
 #include <zip.h>
 
 using namespace client;
@@ -54,6 +62,39 @@ bool makeZip(const QString& zipPath, const QList<QPair<QString, QString>>& entri
         }
     }
     return zip_close(archive) == 0;
+}
+
+// A zip whose entries hold the given bytes uncompressed, each with a Unix mode.
+bool makeZipOf(const QString& zipPath, const QList<std::tuple<QByteArray, QByteArray, quint32>>& entries) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return false;
+    for (const auto& [name, bytes, mode] : entries) {
+        void* copy = malloc(size_t(bytes.size()) + 1);
+        memcpy(copy, bytes.constData(), size_t(bytes.size()));
+        zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(bytes.size()), 1);
+        const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+        // Stored as they are, so a test can find an entry's bytes in the file.
+        if (index < 0 || zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0 ||
+            zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFREG | mode) << 16) !=
+                0) {
+            zip_discard(archive);
+            return false;
+        }
+    }
+    return zip_close(archive) == 0;
+}
+
+// What a database holds, to tell two apart: its groups and the first bytes of every filler row.
+QString digest(vm::test::AppFixture& fx) {
+    return fx.dump(QStringLiteral("select GroupName from ContactGroup order by GroupID")) + QLatin1Char('/') +
+           fx.dump(QStringLiteral("select group_concat(hex(substr(b, 1, 4)), '') from Filler"));
+}
+
+QStringList workFolder() {
+    return QDir(AppPath + QStringLiteral("Temp"))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 QStringList shownTexts() {
@@ -207,6 +248,120 @@ private Q_SLOTS:
         const QStringList setAside = QDir(AppPath).entryList({QStringLiteral("VmAddress*.MDB")}, QDir::Files);
         QCOMPARE(setAside.size(), 1);
         QVERIFY(QRegularExpression(QStringLiteral("^VmAddress\\d{1,3}\\.MDB$")).match(setAside.first()).hasMatch());
+        QCOMPARE(workFolder(), QStringList());
+    }
+
+    // Of an archive only the database is read: a damaged entry beside it stands in the way of nothing, the
+    // other entries never reach the disk, and the work folder is left empty.
+    void restoreFromZipReadsTheDatabaseAlone() {
+        const QString backup = AppPath + QStringLiteral("backup.MDB");
+        vm::SqliteBackup::copyDatabase(DataPath, backup);
+        QVERIFY(fx->exec(QStringLiteral("insert into ContactGroup (GroupName, ParentGroupID) values ('备份后', 0)")));
+        const QByteArray marker("damaged-entry-0123456789-damaged-entry");
+        const QString chosen = AppPath + QStringLiteral("backup.zip");
+        QVERIFY(makeZipOf(chosen, {{"run.sh", "#!/bin/sh\n", 0777},
+                                   {"bad\nname.txt", "x", 0666},
+                                   {"VmAddress.MDB", readAll(backup), 0777},
+                                   {"damaged.bin", marker, 0644}}));
+        // One byte of the last entry changed: reading it fails its check sum.
+        QByteArray bytes = readAll(chosen);
+        const qsizetype at = bytes.indexOf(marker);
+        QVERIFY(at > 0);
+        bytes[at] = 'D';
+        writeAll(chosen, bytes);
+        vm::UnZip all;
+        all.setZipName(chosen);
+        all.setDestDir(AppPath + QStringLiteral("all"));
+        QVERIFY_THROWS_EXCEPTION(vm::ZipError, all.unzip());
+
+        TFm_Restore dialog(owner.get(), [] {});
+        dialog.FileEdit->setText(chosen);
+        dialog.show();
+        dialog.BitBtn1->click();
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("数据恢复完毕,请重新登录系统!")});
+        QCOMPARE(groups(), QStringLiteral("备份前"));
+        QCOMPARE(workFolder(), QStringList());
+        QVERIFY(!QFileInfo::exists(AppPath + QStringLiteral("run.sh")));
+    }
+
+    // Killed at any moment of a restore, the program leaves the database it had or the one restored, whole.
+    void killedDuringRestore_data() {
+        QTest::addColumn<QString>("source");  // file, zip
+        QTest::addColumn<int>("killAfterMs"); // after the live file is first touched; -1: once the restore finished
+        for (int ms : {0, 1, 4})
+            QTest::addRow("file, %d ms into the writing", ms) << "file" << ms;
+        QTest::newRow("zip, as the writing starts") << "zip" << 0;
+        QTest::newRow("file, finished") << "file" << -1;
+    }
+    void killedDuringRestore() {
+        QFETCH(QString, source);
+        QFETCH(int, killAfterMs);
+        // Two megabytes of filler, so the writing takes a while; the backup's differs from the live one's.
+        const QString fill = QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+                                            "1000) insert into Filler select randomblob(2000) from n");
+        QVERIFY(fx->exec(QStringLiteral("create table Filler (b blob)")));
+        QVERIFY(fx->exec(fill));
+        const QString backup = AppPath + QStringLiteral("backup.MDB");
+        vm::SqliteBackup::copyDatabase(DataPath, backup);
+        QVERIFY(fx->exec(QStringLiteral("delete from Filler")));
+        QVERIFY(fx->exec(fill));
+        QVERIFY(fx->exec(QStringLiteral("insert into ContactGroup (GroupName, ParentGroupID) values ('备份后', 0)")));
+        const QString before = digest(*fx);
+        QString chosen = backup;
+        if (source == QLatin1String("zip")) {
+            chosen = AppPath + QStringLiteral("backup.zip");
+            QVERIFY(makeZip(chosen, {{QStringLiteral("VmAddress.MDB"), backup}}));
+        }
+        QString restored;
+        {
+            vm::test::AppFixture other;
+            vm::SqliteBackup::restoreDatabase(backup, other.databasePath());
+            restored = digest(other);
+        }
+        QVERIFY(restored != before);
+        QVERIFY(!restored.contains(QLatin1String("error")));
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VM_RESTORE_CHILD_APP"), AppPath);
+        env.insert(QStringLiteral("VM_RESTORE_CHILD_FILE"), chosen);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        const QByteArray awaited = killAfterMs < 0 ? "restored" : "go";
+        QByteArray said;
+        while (!said.contains(awaited) && child.state() != QProcess::NotRunning && child.waitForReadyRead(10000))
+            said += child.readAllStandardOutput();
+        QVERIFY2(said.contains(awaited), said.constData());
+        if (killAfterMs >= 0) {
+            // The moment anything is written to the live file or its journal.
+            const QByteArray live = QFile::encodeName(DataPath);
+            const QByteArray journal = live + "-journal";
+            struct stat first {};
+            QCOMPARE(stat(live.constData(), &first), 0);
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 10000) {
+                struct stat now {};
+                if (stat(journal.constData(), &now) == 0)
+                    break;
+                if (stat(live.constData(), &now) == 0 &&
+                    (now.st_mtim.tv_sec != first.st_mtim.tv_sec || now.st_mtim.tv_nsec != first.st_mtim.tv_nsec ||
+                     now.st_size != first.st_size))
+                    break;
+            }
+            QThread::usleep(static_cast<unsigned long>(killAfterMs) * 1000);
+        }
+        child.kill();
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        // The next connection finds what the killed one left: the old database or the restored one, whole.
+        const QString after = digest(*fx);
+        QVERIFY2(after == before || after == restored, qPrintable(after.left(200)));
+        if (killAfterMs < 0)
+            QCOMPARE(after, restored);
+        QCOMPARE(fx->dump(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
     }
 
     void restoreRefused_data() {
@@ -226,6 +381,8 @@ private Q_SLOTS:
                                    << "不是本系统的数据库";
         QTest::newRow("another program's database") << "foreign"
                                                     << "不是本系统的数据库（缺少表 ContactManInfo）";
+        QTest::newRow("archive larger than the disk can take") << "too large"
+                                                               << "压缩文件中的VmAddress.MDB太大";
     }
     void restoreRefused() {
         QFETCH(QString, kind);
@@ -245,6 +402,9 @@ private Q_SLOTS:
                 QVERIFY(QDir().mkpath(AppPath + QStringLiteral("Temp")));
                 vm::SqliteBackup::copyDatabase(DataPath, AppPath + QStringLiteral("Temp/vmaddress.mdb"));
             }
+        } else if (kind == QLatin1String("too large")) {
+            chosen = AppPath + QStringLiteral("chosen.zip");
+            QVERIFY(makeZip(chosen, {{QStringLiteral("VmAddress.MDB"), fx->databasePath()}}));
         } else if (kind == QLatin1String("text")) {
             writeAll(chosen, "hello");
         } else if (kind == QLatin1String("foreign")) {
@@ -255,9 +415,18 @@ private Q_SLOTS:
         const QByteArray before = readAll(DataPath);
         int signIns = 0;
         TFm_Restore dialog(owner.get(), [&] { ++signIns; });
+        QString askedFor;
+        // Room for the set-aside copy and a database of 1 KB: less than the one in the archive.
+        const qint64 free = QFileInfo(DataPath).size() + 2048;
+        dialog.FreeSpace = [&](const QString& folder) {
+            askedFor = folder;
+            return free;
+        };
         dialog.FileEdit->setText(chosen);
         dialog.show();
         dialog.BitBtn1->click();
+        if (kind == QLatin1String("too large"))
+            QCOMPARE(askedFor, AppPath + QStringLiteral("Temp/"));
         const QStringList texts = shownTexts();
         QVERIFY(!texts.isEmpty());
         if (kind == QLatin1String("empty")) {
@@ -270,11 +439,51 @@ private Q_SLOTS:
         }
         QCOMPARE(signIns, 0);
         QVERIFY(dialog.isVisible());
+        QCOMPARE(workFolder(), QStringList());
         QCOMPARE(readAll(DataPath), before);
         QVERIFY(dm->IsDatabaseConnected());
         QCOMPARE(groups(), QStringLiteral("备份前"));
     }
 };
 
-QTEST_MAIN(TestBackupRestore)
+// The restore in a process of its own, for the test above to kill: "go" just before it starts, "restored" once
+// it has put the database in.
+int restoreInChild() {
+    AppPath = qEnvironmentVariable("VM_RESTORE_CHILD_APP");
+    IniPath = AppPath + QStringLiteral("VmAddress.ini");
+    vm::Dialogs::setScripted(true);
+    QWidget owner;
+    TDM_Main dm;
+    DM_Main = &dm;
+    DataPath = AppPath + QStringLiteral("VmAddress.db");
+    dm.ADOC_NSM->setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + DataPath);
+    dm.ADOC_NSM->open();
+    TFm_Restore dialog(&owner, {});
+    dialog.FileEdit->setText(qEnvironmentVariable("VM_RESTORE_CHILD_FILE"));
+    // Reconnecting after the restore waits for the connection server: the first moment the event loop runs.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&watch] {
+        if (shownTexts().contains(QStringLiteral("数据恢复完毕,请重新登录系统!"))) {
+            watch.stop();
+            fputs("restored\n", stdout);
+            fflush(stdout);
+        }
+    });
+    watch.start(1);
+    fputs("go\n", stdout);
+    fflush(stdout);
+    dialog.BitBtn1Click();
+    // Only a failed restore comes back here; the test then sees no "restored".
+    return 1;
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("VM_RESTORE_CHILD_APP"))
+        return restoreInChild();
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestBackupRestore test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "TestBackupRestore.moc"

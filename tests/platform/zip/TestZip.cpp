@@ -56,6 +56,8 @@ void writeFile(const QString& path, const QByteArray& data) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(Item)
+
 class TestZip : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -141,6 +143,100 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo(QDir(target).filePath("readonly.txt")).permissions().testFlag(QFile::WriteOwner));
         // A second run replaces the read-only file as well.
         QCOMPARE(unzip.unzip(), 4);
+    }
+
+    void flatNames_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("flat");
+        QTest::newRow("plain") << "VmAddress.MDB"
+                               << "VmAddress.MDB";
+        QTest::newRow("in folders") << "a/b\\c.txt"
+                                    << "c.txt";
+        QTest::newRow("folder") << "a/"
+                                << "";
+        QTest::newRow("dots") << "a/.."
+                              << "";
+        QTest::newRow("newline") << "bad\nname.txt"
+                                 << "";
+        QTest::newRow("carriage return at the end") << "VmAddress.MDB\r"
+                                                    << "";
+        QTest::newRow("escape") << "\x1b[31mred.txt"
+                                << "";
+        QTest::newRow("delete") << "a\x7f.txt"
+                                << "";
+        QTest::newRow("C1 control") << QString::fromUtf8("a\u0085.txt") << "";
+        QTest::newRow("Chinese") << QStringLiteral("张三.txt") << QStringLiteral("张三.txt");
+    }
+    void flatNames() {
+        QFETCH(QString, stored);
+        QFETCH(QString, flat);
+        QCOMPARE(vm::UnZip::flatName(stored), flat);
+    }
+
+    // One entry comes out, found by its base name in any letter case, with the mode asked for whatever the archive
+    // says; the others stay in the archive.
+    void extractFileTakesOneEntry_data() {
+        QTest::addColumn<QList<Item>>("items");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("top level, mode 0777")
+            << QList<Item>{{"readme.txt", "r", S_IFREG | 0666}, {"VmAddress.MDB", "db", S_IFREG | 0777}} << true
+            << QByteArray("db");
+        QTest::newRow("in a folder, other case")
+            << QList<Item>{{"data/vmaddress.mdb", "db2", S_IFREG | 0666}, {"x.MDB", "x"}} << true << QByteArray("db2");
+        QTest::newRow("DOS attributes") << QList<Item>{{"VmAddress.MDB", "dos"}} << true << QByteArray("dos");
+        QTest::newRow("missing") << QList<Item>{{"other.MDB", "o"}} << false << QByteArray();
+        QTest::newRow("a link of that name")
+            << QList<Item>{{"VmAddress.MDB", "/etc/passwd", S_IFLNK | 0777}} << false << QByteArray();
+        QTest::newRow("a newline after the name") << QList<Item>{{"VmAddress.MDB\n", "nl"}} << false << QByteArray();
+    }
+    void extractFileTakesOneEntry() {
+        QFETCH(QList<Item>, items);
+        QFETCH(bool, found);
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("a.zip"));
+        writeZip(archive, items);
+        const QString folder = dir.filePath(QStringLiteral("t"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = QDir(folder).filePath(QStringLiteral("VmAddress.MDB"));
+        vm::UnZip unzip;
+        unzip.setZipName(archive);
+        QCOMPARE(unzip.extractFile(QStringLiteral("VmAddress.MDB"), target, 1000, QFile::ReadOwner | QFile::WriteOwner),
+                 found);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 found ? QStringList{QStringLiteral("VmAddress.MDB")} : QStringList());
+        if (!found)
+            return;
+        QCOMPARE(readAll(target), content);
+        struct stat st {};
+        QCOMPARE(stat(QFile::encodeName(target).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+    }
+
+    // An entry larger than allowed is refused before anything is written; one of exactly the limit comes out.
+    // A link standing at the target is replaced, never written through.
+    void extractFileKeepsToItsLimit() {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("a.zip"));
+        writeZip(archive, {{"VmAddress.MDB", QByteArray(2000, 'x')}});
+        const QString target = dir.filePath(QStringLiteral("VmAddress.MDB"));
+        vm::UnZip unzip;
+        unzip.setZipName(archive);
+        try {
+            unzip.extractFile(QStringLiteral("VmAddress.MDB"), target, 1999, QFile::ReadOwner | QFile::WriteOwner);
+            QFAIL("no error");
+        } catch (const vm::ZipError& e) {
+            QCOMPARE(e.message(), vm::UnZip::TooLargeText);
+        }
+        QVERIFY(!QFileInfo::exists(target));
+        const QString outside = dir.filePath(QStringLiteral("outside.txt"));
+        writeFile(outside, "keep");
+        QVERIFY(QFile::link(outside, target));
+        QVERIFY(unzip.extractFile(QStringLiteral("VmAddress.MDB"), target, 2000, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(!QFileInfo(target).isSymLink());
+        QCOMPARE(readAll(target), QByteArray(2000, 'x'));
+        QCOMPARE(readAll(outside), QByteArray("keep"));
     }
 
     void aFileThatIsNoZipIsReported_data() {
