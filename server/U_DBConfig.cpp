@@ -1,6 +1,7 @@
 #include "server/U_DBConfig.h"
 
 #include "platform/data/Connection.h"
+#include "platform/os/NetworkFileSystem.h"
 #include "platform/ui/Dialogs.h"
 #include "server/ServerLog.h"
 #include "server/Settings.h"
@@ -12,6 +13,7 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
@@ -59,7 +61,14 @@ void TFm_DBConfig::createFields(QVBoxLayout* layout) {
     form->addRow(QStringLiteral("登录名"), EdtUserName);
     form->addRow(QStringLiteral("密码"), EdtPassWord);
     layout->addLayout(form);
+    Lbl_NetWarning = new QLabel(this);
+    Lbl_NetWarning->setObjectName(QStringLiteral("Lbl_NetWarning"));
+    Lbl_NetWarning->setWordWrap(true);
+    Lbl_NetWarning->setStyleSheet(QStringLiteral("color: #b00000;"));
+    Lbl_NetWarning->hide();
+    layout->addWidget(Lbl_NetWarning);
     connect(Cbx_Provider, &QComboBox::currentIndexChanged, this, &TFm_DBConfig::ProviderChange);
+    connect(EdtDBServer, &QLineEdit::textChanged, this, &TFm_DBConfig::ShowNetworkWarning);
     ProviderChange();
 }
 
@@ -87,6 +96,19 @@ void TFm_DBConfig::createButtons(QVBoxLayout* layout) {
 void TFm_DBConfig::ProviderChange() {
     // For SQLite the server field names the database file.
     EdtDBServer->setPlaceholderText(provider() == ProviderSqlite ? QStringLiteral("数据库文件") : QString());
+    ShowNetworkWarning();
+}
+
+void TFm_DBConfig::ShowNetworkWarning() {
+    // SQLite's locks do not hold on a network share: several workstations writing there corrupt the file.
+    const QString kind = provider() == ProviderSqlite ? vm::networkFileSystem(EdtDBServer->text()) : QString();
+    Lbl_NetWarning->setText(kind.isEmpty()
+                                ? QString()
+                                : QStringLiteral("数据库文件位于网络文件系统(%1)上。SQLite的文件锁在网络共享上"
+                                                 "并不可靠，多台工作站同时写入会损坏数据库：SQLite只适合同一台"
+                                                 "机器上的工作站或单用户使用，多台工作站请使用SQL Server。")
+                                      .arg(kind));
+    Lbl_NetWarning->setVisible(!kind.isEmpty());
 }
 
 QString TFm_DBConfig::provider() const {

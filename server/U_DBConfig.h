@@ -3,6 +3,7 @@
 #include "platform/ui/FormDialog.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -21,6 +22,8 @@ public:
     QLineEdit* EdtDBName = nullptr;
     QLineEdit* EdtUserName = nullptr;
     QLineEdit* EdtPassWord = nullptr;
+    // Shown while the SQLite file lies on a network share.
+    QLabel* Lbl_NetWarning = nullptr;
     QPushButton* Btn_TestConn = nullptr;
     QPushButton* BtnOK = nullptr;
     QPushButton* BtnCancel = nullptr;
@@ -46,6 +49,7 @@ private:
     void createFields(QVBoxLayout* layout);
     void createButtons(QVBoxLayout* layout);
     void ProviderChange();
+    void ShowNetworkWarning();
     void setTesting(bool on);
 
     bool m_testing = false;

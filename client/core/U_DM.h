@@ -79,8 +79,12 @@ Q_SIGNALS:
     void recordAnswerReceived();
 
 private:
+    // Logs once when the SQLite file lies on a network share, where its locks do not hold.
+    void WarnOfNetworkFile();
     QString FConnectString;
     bool m_recordArrived = false;
+    // The SQLite file last found on a network share, so a reconnect does not log it again.
+    QString m_networkFileLogged;
 
     void AddCustomFields(int from, int to, bool fillFirstTwentyWhenNew);
 };

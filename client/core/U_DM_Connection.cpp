@@ -9,6 +9,7 @@
 #include "client/core/U_ServerSet.h"
 #include "platform/data/Connection.h"
 #include "platform/data/ConnectionString.h"
+#include "platform/os/NetworkFileSystem.h"
 #include "platform/text/Convert.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Dialogs.h"
@@ -135,6 +136,7 @@ bool TDM_Main::ConnectDatabase(QWidget* owner) {
         if (ADOC_NSM->engine() == vm::Dialect::Engine::Sqlite)
             DataPath = QFileInfo(vm::ConnectionString::parse(FConnectString).value(QStringLiteral("Data Source")))
                            .absoluteFilePath();
+        WarnOfNetworkFile();
         return true;
     } catch (const std::exception& e) {
         // The user sees the box below; the reason goes to the log.
@@ -144,6 +146,19 @@ bool TDM_Main::ConnectDatabase(QWidget* owner) {
     vm::Dialogs::information(owner, QStringLiteral("数据库无法连接!"));
     ShowServerSettings(owner);
     return false;
+}
+
+void TDM_Main::WarnOfNetworkFile() {
+    if (DataPath.isEmpty() || DataPath == m_networkFileLogged)
+        return;
+    const QString kind = vm::networkFileSystem(DataPath);
+    if (kind.isEmpty())
+        return;
+    m_networkFileLogged = DataPath;
+    qCWarning(lcClient).noquote() << "the SQLite database" << DataPath
+                                  << "lies on a network file system (" + kind +
+                                         "): its locks are not reliable there, so several workstations writing "
+                                         "to it can corrupt it; use SQL Server for several workstations";
 }
 
 void TDM_Main::ShowServerSettings(QWidget* owner) {

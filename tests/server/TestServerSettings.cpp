@@ -1,7 +1,9 @@
 #include "ServerFixture.h"
 
 #include "tests/support/AppFixture.h"
+#include "tests/support/Screenshot.h"
 
+#include "platform/os/NetworkFileSystem.h"
 #include "platform/os/ProgramVersion.h"
 #include "platform/text/Gbk.h"
 #include "server/Settings.h"
@@ -332,6 +334,36 @@ private Q_SLOTS:
         server::Settings::DBServer.write(QStringLiteral("host"));
         QVERIFY(!QFile::exists(server::IniPath));
         QCOMPARE(server::Settings::DBServer.text(), QString());
+    }
+
+    // The warning stands under the fields while SQLite's file lies on a network share, and goes with the share or
+    // with SQLite.
+    void databaseDialogWarnsOfNetworkShares() {
+        ServerFixture fx;
+        fx.write("DBConfig", "Provider", "SQLite");
+        fx.write("DBConfig", "DBServer", "/mnt/office/VmAddress.db");
+        vm::setNetworkFileSystemProbe([](const QString& path) {
+            return path.startsWith(QLatin1String("/mnt/office/")) ? QStringLiteral("cifs") : QString();
+        });
+        struct Reset {
+            ~Reset() { vm::setNetworkFileSystemProbe(nullptr); }
+        } reset;
+        server::TFm_DBConfig dialog(&owner);
+        dialog.show();
+        QVERIFY(dialog.Lbl_NetWarning->isVisible());
+        QVERIFY(dialog.Lbl_NetWarning->text().contains(QStringLiteral("网络文件系统(cifs)")));
+        QVERIFY(dialog.Lbl_NetWarning->text().contains(QStringLiteral("多台工作站请使用SQL Server")));
+        QVERIFY(dialog.Lbl_NetWarning->geometry().bottom() < dialog.BtnOK->geometry().top());
+        QVERIFY(dialog.rect().contains(dialog.Lbl_NetWarning->geometry()));
+        shoot(&dialog, QStringLiteral("database-network-warning"));
+        dialog.EdtDBServer->setText(QStringLiteral("/srv/VmAddress.db"));
+        QVERIFY(!dialog.Lbl_NetWarning->isVisible());
+        dialog.EdtDBServer->setText(QStringLiteral("/mnt/office/b.db"));
+        QVERIFY(dialog.Lbl_NetWarning->isVisible());
+        dialog.Cbx_Provider->setCurrentIndex(0);
+        QVERIFY(!dialog.Lbl_NetWarning->isVisible());
+        dialog.Cbx_Provider->setCurrentIndex(1);
+        QVERIFY(dialog.Lbl_NetWarning->isVisible());
     }
 
     void databaseDialogShowsAndStoresTheSettings() {

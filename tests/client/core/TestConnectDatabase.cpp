@@ -3,6 +3,7 @@
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
 #include "client/core/U_ServerSet.h"
+#include "platform/os/NetworkFileSystem.h"
 #include "platform/settings/IniFile.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Dialogs.h"
@@ -237,6 +238,41 @@ private Q_SLOTS:
         QVERIFY(dm.ConnectDatabase(&m_owner));
         QCOMPARE(dm.IdUDPServer1->localPort(), clientPort);
         QCOMPARE(dm.IdUDPServer1->localAddress(), QHostAddress(QHostAddress::AnyIPv4));
+    }
+
+    // A SQLite file on a network share is logged once, however often the client connects; a local one never.
+    void networkFileIsLoggedOnce_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("logged");
+        QTest::newRow("local") << "" << 0;
+        QTest::newRow("nfs") << "nfs" << 1;
+        QTest::newRow("sshfs") << "fuse.sshfs" << 1;
+    }
+    void networkFileIsLoggedOnce() {
+        QFETCH(QString, kind);
+        QFETCH(int, logged);
+        static QString probed;
+        static QString answer;
+        answer = kind;
+        vm::setNetworkFileSystemProbe([](const QString& path) {
+            probed = path;
+            return answer;
+        });
+        struct Reset {
+            ~Reset() { vm::setNetworkFileSystemProbe(nullptr); }
+        } reset;
+        const QRegularExpression warning(QStringLiteral("^the SQLite database .* lies on a network file system \\(") +
+                                         QRegularExpression::escape(kind) + QStringLiteral("\\).*use SQL Server"));
+        if (logged)
+            QTest::ignoreMessage(QtWarningMsg, warning);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("network file system")));
+        TDM_Main dm;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            FakeConnServer server(serverPort, clientPort, {true, vm::toGbk(fx->connectionString()), false, {}});
+            QVERIFY(dm.ConnectDatabase(&m_owner));
+        }
+        QCOMPARE(probed, DataPath);
+        QCOMPARE(QFileInfo(probed), QFileInfo(fx->databasePath()));
     }
 
     // Stray datagrams of any size on the listener between attempts are read without harm.

@@ -1,6 +1,7 @@
 #include "platform/os/Autostart.h"
 #include "platform/os/Clock.h"
 #include "platform/os/LocalAddress.h"
+#include "platform/os/NetworkFileSystem.h"
 #include "platform/os/ProgramVersion.h"
 #include "platform/os/Shell.h"
 #include "platform/os/SingleInstance.h"
@@ -192,6 +193,47 @@ private Q_SLOTS:
         const QHostAddress address(ip);
         QCOMPARE(address.protocol(), QAbstractSocket::IPv4Protocol);
         QVERIFY(!address.isLoopback());
+    }
+
+    void networkFileSystemsAreToldApart_data() {
+        QTest::addColumn<qulonglong>("magic");
+        QTest::addColumn<QString>("mountType");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("nfs") << 0x6969ull << "nfs4"
+                             << "nfs";
+        QTest::newRow("cifs") << 0xFF534D42ull << "cifs"
+                              << "cifs";
+        QTest::newRow("old smb") << 0x517Bull << "smbfs"
+                                 << "cifs";
+        QTest::newRow("smb2") << 0xFE534D42ull << "smb3"
+                              << "smb2";
+        QTest::newRow("sshfs") << 0x65735546ull << "fuse.sshfs"
+                               << "fuse.sshfs";
+        QTest::newRow("another fuse") << 0x65735546ull << "fuse.portal"
+                                      << "";
+        QTest::newRow("ext4") << 0xEF53ull << "ext4"
+                              << "";
+        QTest::newRow("tmpfs") << 0x01021994ull << "tmpfs"
+                               << "";
+    }
+    void networkFileSystemsAreToldApart() {
+        QFETCH(qulonglong, magic);
+        QFETCH(QString, mountType);
+        QFETCH(QString, kind);
+        QCOMPARE(vm::networkFileSystemOf(magic, mountType), kind);
+    }
+
+    // A local file, and one not made yet in a folder not made yet, are local; a probe stands in until reset.
+    void localFilesAreNotOnTheNetwork() {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("a.db")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(vm::networkFileSystem(file.fileName()), QString());
+        QCOMPARE(vm::networkFileSystem(dir.filePath(QStringLiteral("x/y/new.db"))), QString());
+        vm::setNetworkFileSystemProbe([](const QString&) { return QStringLiteral("nfs"); });
+        QCOMPARE(vm::networkFileSystem(file.fileName()), QStringLiteral("nfs"));
+        vm::setNetworkFileSystemProbe(nullptr);
+        QCOMPARE(vm::networkFileSystem(file.fileName()), QString());
     }
 
     void clockGivesTheFixedTimeUntilReset_data() {
