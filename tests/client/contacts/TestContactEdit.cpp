@@ -336,6 +336,48 @@ private Q_SLOTS:
                  QStringLiteral("d:1:2026-12-01"));
     }
 
+    // Another client deleted the contact after the list was read: the dialog opens on what the list holds, with no
+    // records; saving it, by OK or by paging, says so and keeps the dialog and the typed text, and never brings the
+    // contact back.
+    void contactDeletedMeanwhile_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("OK") << "ok";
+        QTest::newRow("paging") << "page";
+    }
+    void contactDeletedMeanwhile() {
+        QFETCH(QString, how);
+        ContactEditFixture f;
+        f.contact(QStringLiteral("Name, GroupID"), QStringLiteral("'张三', 1"));
+        f.contact(QStringLiteral("Name, GroupID"), QStringLiteral("'李四', 1"));
+        QVERIFY(f.fx.exec(QStringLiteral("Insert into ContactInfo (ContactManID, ContactMan) values (1, '甲')")));
+        f.openContacts();
+        f.contacts.first();
+        QVERIFY(f.fx.exec(QStringLiteral("delete from ContactInfo where ContactManID=1; delete from ContactManInfo "
+                                         "where ContactManID=1")));
+        f.contacts.edit();
+        auto dialog = openDialog(f);
+        QCOMPARE(dialog->FContactManID, 1);
+        QCOMPARE(edit(dialog.get(), QStringLiteral("Name"))->text(), QStringLiteral("张三"));
+        QVERIFY(vm::Dialogs::shown().isEmpty());
+        type(dialog.get(), QStringLiteral("Name"), QStringLiteral("张三丰"));
+        if (how == QLatin1String("ok"))
+            dialog->BtnOk->click();
+        else
+            dialog->BtnNext->click();
+        const auto shown = vm::Dialogs::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, vm::Dialogs::Kind::Error);
+        QVERIFY(!shown[0].text.isEmpty());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->FContactManID, 1);
+        QCOMPARE(edit(dialog.get(), QStringLiteral("Name"))->text(), QStringLiteral("张三丰"));
+        QCOMPARE(f.fx.dump(QStringLiteral("select ContactManID, Name from ContactManInfo")), QStringLiteral("2:李四"));
+        QCOMPARE(f.fx.dump(QStringLiteral("select count(*) from ContactInfo")), QStringLiteral("0"));
+        dialog->BitBtn2->click();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(f.fx.dump(QStringLiteral("select ContactManID, Name from ContactManInfo")), QStringLiteral("2:李四"));
+    }
+
     // A user without edit right types into every control, clears the sex, picks a group, pages and closes: the
     // file stays as it was.
     void readOnlyUserWritesNothing_data() {

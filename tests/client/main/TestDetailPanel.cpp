@@ -146,6 +146,31 @@ private Q_SLOTS:
         QVERIFY(vm::Dialogs::shown().isEmpty());
     }
 
+    // Another client deleted a contact, with its records and photo, after the list was read: moving to it shows the
+    // list's text and loads nothing, without a box; moving on loads the next contact as usual.
+    void contactDeletedMeanwhile() {
+        addRecord(2, "乙");
+        addRecord(3, "丙");
+        addPhoto(2, picturebytes::encoded(40, 30, Qt::red, "JPEG"), 2);
+        showMain();
+        select(1);
+        goTo(1);
+        t->exec("delete from ContactInfo where ContactManID=?", {2});
+        t->exec("delete from Pic where ContactManID=?", {2});
+        t->exec("delete from ContactManInfo where ContactManID=?", {2});
+        goTo(2);
+        QCOMPARE(main->DBEdit1->text(), QStringLiteral("李四"));
+        QCOMPARE(recordsSql(), recordsOf(2));
+        QCOMPARE(photoSql(), photosOf(2));
+        QCOMPARE(main->ADOQ_ContactInfo->recordCount(), 0);
+        QCOMPARE(main->dxDBGrid2->model()->rowCount(), 0);
+        QVERIFY(!main->Image1->isVisible() || main->Image1->pixmap().isNull());
+        shoot(main, QStringLiteral("DetailPanel_deleted_contact"));
+        goTo(3);
+        QCOMPARE(main->ADOQ_ContactInfo->recordCount(), 1);
+        QVERIFY(vm::Dialogs::shown().isEmpty());
+    }
+
     // Two rows with the same name reload like any other row change; a change of the name reloads too.
     void sameNameAndNameChange() {
         showMain();
