@@ -7,6 +7,7 @@
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/ModalWatch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,8 @@
 
 #include <functional>
 #include <memory>
+
+using vm::test::whenShown;
 
 // A program folder, a database with three valid users and one removed, the data module on it, the user "zs"
 // (UserID 2, an ordinary user) signed in, and an owner window.
@@ -98,16 +101,3 @@ public:
     std::unique_ptr<client::TDM_Main> dm;
     std::unique_ptr<QWidget> owner;
 };
-
-// Runs the action on the next modal window of type T once it shows (the caller then opens it with exec()).
-template <typename T> std::unique_ptr<QTimer, void (*)(QTimer*)> whenShown(std::function<void(T*)> action) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            action(w);
-        }
-    });
-    poll->start(10);
-    return {poll, [](QTimer* timer) { timer->deleteLater(); }};
-}

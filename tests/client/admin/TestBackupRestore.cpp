@@ -12,6 +12,7 @@
 #include "tests/support/AppFixture.h"
 #include "tests/support/FakeConnServer.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/ModalWatch.h"
 #include "tests/support/Screenshot.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@
 #include <zip.h>
 
 using namespace client;
+using vm::test::shownTexts;
 
 namespace {
 
@@ -95,13 +97,6 @@ QString digest(vm::test::AppFixture& fx) {
 QStringList workFolder() {
     return QDir(AppPath + QStringLiteral("Temp"))
         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-QStringList shownTexts() {
-    QStringList texts;
-    for (const auto& box : vm::Dialogs::shown())
-        texts << box.text;
-    return texts;
 }
 
 } // namespace

@@ -1,4 +1,3 @@
-#include "ContactEditFixture.h"
 #include "client/contacts/U_AddressEdit.h"
 #include "client/contacts/U_CustomField.h"
 #include "client/contacts/U_CustomField2.h"
@@ -11,6 +10,7 @@
 #include "platform/os/Shell.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Skin.h"
+#include "tests/support/ContactEditFixture.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/Screenshot.h"
 
@@ -25,13 +25,6 @@
 using namespace client;
 
 namespace {
-
-std::unique_ptr<TFm_ContactEdit> openDialog(ContactEditFixture& f) {
-    auto dialog = std::make_unique<TFm_ContactEdit>(&f.owner, f.sources());
-    Fm_ContactEdit = dialog.get();
-    dialog->show();
-    return dialog;
-}
 
 vm::DBEdit* edit(TFm_ContactEdit* dialog, const QString& field) {
     return dialog->findChild<vm::DBEdit*>(QStringLiteral("DBEdit_") + field);
@@ -51,13 +44,6 @@ void type(TFm_ContactEdit* dialog, const QString& field, const QString& text) {
     e->setFocus();
     e->selectAll();
     typeInto(e, text);
-}
-
-// A new row as the add command leaves it.
-void appendNew(ContactEditFixture& f, int groupId = 1) {
-    f.contacts.append();
-    f.contacts.fieldByName(QStringLiteral("GroupID"))->setValue(groupId);
-    f.contacts.fieldByName(QStringLiteral("AddTime"))->setValue(QDate(2026, 12, 1));
 }
 
 } // namespace
@@ -87,8 +73,8 @@ private Q_SLOTS:
                                          "Insert into ContactInfo (ContactID, ContactManID, ContactMan) values "
                                          "(1, -1, 'other')")));
         f.openContacts();
-        appendNew(f);
-        auto dialog = openDialog(f);
+        f.appendNew();
+        auto dialog = f.openDialog();
         QCOMPARE(dialog->FContactManID, -1);
         QCOMPARE(dialog->ADOQ_Pic->recordCount(), 0);
         QCOMPARE(dialog->ADOQ_Accessories->recordCount(), 0);
@@ -193,8 +179,8 @@ private Q_SLOTS:
         f.contact(QStringLiteral("Name, MobilePhone, PersonPhone, FaxNum, GroupID"),
                   QStringLiteral("'abc', '', '', '', 1"));
         f.openContacts();
-        appendNew(f);
-        auto dialog = openDialog(f);
+        f.appendNew();
+        auto dialog = f.openDialog();
         int foundKind = -1;
         QCOMPARE(dialog->FindDuplicateContact(0, name, mobile, phone, fax, foundKind), found);
         QCOMPARE(foundKind, kind);
@@ -267,7 +253,7 @@ private Q_SLOTS:
                       QStringLiteral("'李四', '%1', 1, 'x', 'y', 'z', '2020-01-01'").arg(storedPy));
         f.openContacts();
         if (isNew) {
-            appendNew(f);
+            f.appendNew();
             if (!storedPy.isEmpty()) {
                 f.contacts.fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("李四"));
                 f.contacts.fieldByName(QStringLiteral("PY"))->setValue(storedPy);
@@ -276,7 +262,7 @@ private Q_SLOTS:
             f.contacts.last();
             f.contacts.edit();
         }
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         type(dialog.get(), QStringLiteral("Name"), QStringLiteral("张三"));
         for (const char* field : {"CustomField4", "CustomField5", "CustomField6"}) {
             type(dialog.get(), QString::fromLatin1(field), QStringLiteral("q"));
@@ -300,7 +286,7 @@ private Q_SLOTS:
         f.openContacts();
         f.contacts.setRecNo(2);
         f.contacts.edit();
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         QCOMPARE(dialog->FContactManID, 2);
         type(dialog.get(), QStringLiteral("Name"), QStringLiteral("b2"));
         dialog->BtnPrior->click();
@@ -318,8 +304,8 @@ private Q_SLOTS:
         dialog->BitBtn2->click();
         dialog.reset();
 
-        appendNew(f);
-        dialog = openDialog(f);
+        f.appendNew();
+        dialog = f.openDialog();
         dialog->BtnPrior->click();
         QCOMPARE(f.fx.dump(QStringLiteral("select count(*) from ContactManInfo")), QStringLiteral("3"));
         QCOMPARE(f.contacts.recordCount(), 3);
@@ -328,8 +314,8 @@ private Q_SLOTS:
         dialog.reset();
 
         // typed into, the new row is stored by the move like any other
-        appendNew(f);
-        dialog = openDialog(f);
+        f.appendNew();
+        dialog = f.openDialog();
         type(dialog.get(), QStringLiteral("Name"), QStringLiteral("d"));
         dialog->BtnPrior->click();
         QCOMPARE(f.fx.dump(QStringLiteral("select Name, GroupID, AddTime from ContactManInfo where ContactManID=4")),
@@ -355,7 +341,7 @@ private Q_SLOTS:
         QVERIFY(f.fx.exec(QStringLiteral("delete from ContactInfo where ContactManID=1; delete from ContactManInfo "
                                          "where ContactManID=1")));
         f.contacts.edit();
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         QCOMPARE(dialog->FContactManID, 1);
         QCOMPARE(edit(dialog.get(), QStringLiteral("Name"))->text(), QStringLiteral("张三"));
         QVERIFY(vm::Dialogs::shown().isEmpty());
@@ -394,7 +380,7 @@ private Q_SLOTS:
         const QString before = f.fx.dump(QStringLiteral("select * from ContactManInfo"));
         client::CurEditRight = 0;
         f.openContacts();
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         QVERIFY(!dialog->BtnOk->isEnabled());
         for (int page = 0; page < dialog->PageControl1->count(); ++page) {
             dialog->PageControl1->setCurrentIndex(page);
@@ -443,7 +429,7 @@ private Q_SLOTS:
                   QStringLiteral("'a', 1, 1, '1980-03-07 10:30:00', '2024-01-02 10:11:12'"));
         f.openContacts();
         f.contacts.edit();
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         QCOMPARE(dialog->DBDateEdit1->date(), QDate(1980, 3, 7));
         dialog->DBDateEdit1->setFocus();
         dialog->DBDateEdit1->setDate(QDate(1980, 3, 8));
@@ -469,8 +455,8 @@ private Q_SLOTS:
         QFETCH(int, chars);
         ContactEditFixture f;
         f.openContacts();
-        appendNew(f);
-        auto dialog = openDialog(f);
+        f.appendNew();
+        auto dialog = f.openDialog();
         const QString typed(70, QChar(0x7532)); // 甲, two GBK bytes
         if (field == QLatin1String("CustomField40")) {
             dialog->DBMemo_CustomField40->setFocus();
@@ -505,7 +491,7 @@ private Q_SLOTS:
         f.openContacts();
         vm::Shell::setRecording(true);
         vm::Shell::clearRequests();
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         dialog->BitBtn4->click();
         dialog->SpeedButton1->click();
         QStringList targets;
@@ -522,8 +508,8 @@ private Q_SLOTS:
         f.dm->ADOQ_FieldCustom->close();
         f.dm->ADOQ_FieldCustom->open();
         f.openContacts();
-        appendNew(f);
-        auto dialog = openDialog(f);
+        f.appendNew();
+        auto dialog = f.openDialog();
         auto* name = dialog->findChild<QLabel*>(QStringLiteral("Lbl_Name"));
         QCOMPARE(name->text(), QStringLiteral("姓名"));
         QCOMPARE(name->alignment() & Qt::AlignRight, Qt::AlignRight);
@@ -611,8 +597,8 @@ private Q_SLOTS:
         ContactEditFixture f;
         f.contact(QStringLiteral("Name, GroupID"), QStringLiteral("'a', 1"));
         f.openContacts();
-        appendNew(f);
-        auto dialog = openDialog(f);
+        f.appendNew();
+        auto dialog = f.openDialog();
         QVERIFY(f.fx.exec(QStringLiteral("Insert into Pic (PicID, ContactManID) values (5, -1)")));
         dialog->RegisterNewChildRow(ChildTable::Pic, 5);
         QVERIFY(f.fx.exec(QStringLiteral(
@@ -652,7 +638,7 @@ private Q_SLOTS:
                   QStringLiteral("'张三', 1, 1, '13800000000', '北京市海淀区', '1980-03-07 00:00:00'"));
         f.openContacts();
         f.contacts.edit();
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         const QList<QWidget*> controls{dialog->findChild<QLabel*>(QStringLiteral("Lbl_Name")),
                                        edit(dialog.get(), QStringLiteral("Name")),
@@ -681,7 +667,7 @@ private Q_SLOTS:
                   QStringLiteral("'张三', 1, 1, '13800000000', '北京市海淀区', '1980-03-07 00:00:00'"));
         f.openContacts();
         f.contacts.edit();
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         for (int page = 0; page < dialog->PageControl1->count(); ++page) {
             dialog->PageControl1->setCurrentIndex(page);
             shoot(dialog.get(), QStringLiteral("contact-edit-page%1").arg(page + 1));

@@ -1,11 +1,12 @@
-#include "ContactEditFixture.h"
 #include "PictureBytes.h"
 #include "client/contacts/AttachmentPage.h"
 #include "client/contacts/PhotoImage.h"
 #include "client/contacts/PhotoPage.h"
 #include "client/core/Settings.h"
 #include "platform/os/Shell.h"
+#include "tests/support/ContactEditFixture.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/ModalWatch.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestFiles.h"
 
@@ -31,32 +32,10 @@
 
 using namespace client;
 using vm::test::readFile;
+using vm::test::shownTexts;
 using vm::test::writeFile;
 
 namespace {
-
-std::unique_ptr<TFm_ContactEdit> openDialog(ContactEditFixture& f) {
-    auto dialog = std::make_unique<TFm_ContactEdit>(&f.owner, f.sources());
-    Fm_ContactEdit = dialog.get();
-    dialog->show();
-    return dialog;
-}
-
-// An existing contact, in edit state as the edit command leaves it.
-int editContact(ContactEditFixture& f) {
-    const int id = f.contact(QStringLiteral("Name, GroupID"), QStringLiteral("'甲', 1"));
-    f.openContacts();
-    f.contacts.last();
-    f.contacts.edit();
-    return id;
-}
-
-QStringList shownTexts() {
-    QStringList texts;
-    for (const auto& s : vm::Dialogs::shown())
-        texts << s.text;
-    return texts;
-}
 
 QByteArray bytesOf(int size, char seed) {
     QByteArray b(size, Qt::Uninitialized);
@@ -95,7 +74,7 @@ private Q_SLOTS:
 
     void photoCommands() {
         ContactEditFixture f;
-        const int id = editContact(f);
+        const int id = f.editContact();
         const QString dir = f.fx.appPath() + QStringLiteral("in/");
         QDir().mkpath(dir);
         writeFile(dir + QStringLiteral("wide.jpg"), picturebytes::encoded(300, 100, Qt::red, "JPEG"));
@@ -104,7 +83,7 @@ private Q_SLOTS:
         writeFile(dir + QStringLiteral("photo.JPEG"), picturebytes::encoded(20, 20, Qt::blue, "JPEG"));
         writeFile(dir + QStringLiteral("fake.jpg"), picturebytes::encoded(20, 20, Qt::blue, "PNG"));
         writeFile(dir + QStringLiteral("real.png"), picturebytes::encoded(20, 20, Qt::blue, "PNG"));
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         dialog->PageControl1->setCurrentWidget(dialog->PhotoSheet);
         PhotoPage* page = dialog->PhotoSheet;
         QVERIFY(page->ToolBar3->isEnabled());
@@ -196,7 +175,7 @@ private Q_SLOTS:
     // Stored rows: a GIF first shows on opening; a row that does not decode still gets its item to delete.
     void storedPhotos() {
         ContactEditFixture f;
-        const int id = editContact(f);
+        const int id = f.editContact();
         QSqlDatabase db = f.fx.database();
         QSqlQuery q(db);
         q.prepare(QStringLiteral("Insert into Pic (ContactManID, Title, FileName, FileExt, PicType, Picture) "
@@ -212,7 +191,7 @@ private Q_SLOTS:
         };
         add(QStringLiteral("a.gif"), 3, picturebytes::gif(48, 24));
         add(QStringLiteral("broken.jpg"), 2, QByteArray("no picture"));
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         PhotoPage* page = dialog->PhotoSheet;
         dialog->PageControl1->setCurrentWidget(page);
         page->ListView1SelectItem();
@@ -240,7 +219,7 @@ private Q_SLOTS:
         QFETCH(QString, savePos);
         QFETCH(int, stored);
         ContactEditFixture f;
-        const int id = editContact(f);
+        const int id = f.editContact();
         if (!savePos.isNull())
             Settings::SavePos.write(savePos);
         vm::test::FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
@@ -248,7 +227,7 @@ private Q_SLOTS:
         QDir().mkpath(f.fx.appPath() + QStringLiteral("in"));
         const QByteArray content = bytesOf(1536, 'a');
         writeFile(source, content);
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         AttachmentPage* page = dialog->AttachmentSheet;
         dialog->PageControl1->setCurrentWidget(page);
         QVERIFY(!page->Panel3->isVisible());
@@ -340,14 +319,14 @@ private Q_SLOTS:
     // A folder copy whose stamped name exists already: no row, the existing file untouched.
     void folderCopyFails() {
         ContactEditFixture f;
-        editContact(f);
+        f.editContact();
         Settings::SavePos.write(QStringLiteral("2"));
         vm::test::FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
         QDir().mkpath(f.fx.appPath() + QStringLiteral("Accessories"));
         const QString existing = f.fx.appPath() + QStringLiteral("Accessories/20240305140709_a.doc");
         writeFile(existing, "first");
         writeFile(f.fx.appPath() + QStringLiteral("a.doc"), "second");
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         vm::Dialogs::clearShown();
         vm::Dialogs::pushFile(f.fx.appPath() + QStringLiteral("a.doc"));
         dialog->AttachmentSheet->MenuItem1Click();
@@ -403,7 +382,7 @@ private Q_SLOTS:
         QFETCH(QString, viewedAs);
         QFETCH(bool, readable);
         ContactEditFixture f;
-        const int id = editContact(f);
+        const int id = f.editContact();
         const QString app = f.fx.appPath();
         QDir().mkpath(app + QStringLiteral("Accessories"));
         writeFile(app + QStringLiteral("Accessories/ok.txt"), "inside");
@@ -416,7 +395,7 @@ private Q_SLOTS:
         q.addBindValue(fileName);
         q.addBindValue(filePath);
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         AttachmentPage* page = dialog->AttachmentSheet;
         page->LV_File->selectRow(0);
         vm::Dialogs::clearShown();
@@ -463,7 +442,7 @@ private Q_SLOTS:
         f.openContacts();
         f.contacts.append();
         f.contacts.fieldByName(QStringLiteral("GroupID"))->setValue(1);
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         QCOMPARE(dialog->PhotoSheet->ListView1->count(), 0);
         QCOMPARE(dialog->AttachmentSheet->LV_File->model()->rowCount(), 0);
         vm::Dialogs::pushFile(dir + QStringLiteral("p.gif"));
@@ -493,7 +472,7 @@ private Q_SLOTS:
     // Large blobs come back unchanged.
     void bigFiles() {
         ContactEditFixture f;
-        editContact(f);
+        f.editContact();
         const QString dir = f.fx.appPath();
         QImage big(1400, 1250, QImage::Format_RGB888);
         for (int y = 0; y < big.height(); ++y)
@@ -504,7 +483,7 @@ private Q_SLOTS:
         QVERIFY(photo.size() > 5000000);
         const QByteArray file = bytesOf(20 * 1024 * 1024, 'z');
         writeFile(dir + QStringLiteral("big.bin"), file);
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         vm::Dialogs::pushFile(dir + QStringLiteral("big.bmp"));
         dialog->PhotoSheet->ToolButton2->click();
         vm::Dialogs::pushFile(dir + QStringLiteral("back.bmp"));
@@ -528,7 +507,7 @@ private Q_SLOTS:
         writeFile(f.fx.appPath() + QStringLiteral("p.gif"), picturebytes::gif(10, 10));
         f.openContacts();
         CurEditRight = 0;
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         PhotoPage* photos = dialog->PhotoSheet;
         AttachmentPage* files = dialog->AttachmentSheet;
         QVERIFY(!photos->ToolBar3->isEnabled());
@@ -554,8 +533,8 @@ private Q_SLOTS:
     // The radios mirror the setting: presetting writes nothing, a click writes.
     void storageRadios() {
         ContactEditFixture f;
-        editContact(f);
-        auto dialog = openDialog(f);
+        f.editContact();
+        auto dialog = f.openDialog();
         AttachmentPage* page = dialog->AttachmentSheet;
         QVERIFY(!QFile::exists(IniPath) || !readFile(IniPath).contains("SavePos"));
         page->RBSaveFile->click();
@@ -567,14 +546,14 @@ private Q_SLOTS:
     // The menu in its order; the four view styles over one list, pictured.
     void viewStyles() {
         ContactEditFixture f;
-        const int id = editContact(f);
+        const int id = f.editContact();
         for (const char* name : {"报告.doc", "photo.jpg", "list.xls", "notes.txt", "archive.zip"}) {
             QVERIFY(f.fx.exec(QStringLiteral("Insert into Accessories (ContactManID, FileName, FileSize, SavePos, "
                                              "CreateDate) values (%1, '%2', '2.00K', 1, '2024-03-05 14:07:09')")
                                   .arg(id)
                                   .arg(QString::fromUtf8(name))));
         }
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         AttachmentPage* page = dialog->AttachmentSheet;
         dialog->PageControl1->setCurrentWidget(page);
         QStringList items;

@@ -1,10 +1,11 @@
-#include "ContactEditFixture.h"
 #include "client/contacts/ContactRecordsPage.h"
 #include "client/contacts/U_ContactInfoEdit.h"
 #include "platform/data/widgets/DBComboBox.h"
 #include "platform/data/widgets/DBEdit.h"
 #include "shared/TdxDBGrid.h"
+#include "tests/support/ContactEditFixture.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/ModalWatch.h"
 #include "tests/support/Screenshot.h"
 
 #include <QApplication>
@@ -19,24 +20,9 @@
 #include <functional>
 
 using namespace client;
+using vm::test::shownTexts;
 
 namespace {
-
-std::unique_ptr<TFm_ContactEdit> openDialog(ContactEditFixture& f) {
-    auto dialog = std::make_unique<TFm_ContactEdit>(&f.owner, f.sources());
-    Fm_ContactEdit = dialog.get();
-    dialog->show();
-    return dialog;
-}
-
-// An existing contact, in edit state as the edit command leaves it.
-int editContact(ContactEditFixture& f) {
-    const int id = f.contact(QStringLiteral("Name, GroupID"), QStringLiteral("'甲', 1"));
-    f.openContacts();
-    f.contacts.last();
-    f.contacts.edit();
-    return id;
-}
 
 // Runs the steps on the record dialog once it is up; the steps close it. Reports whether it came up.
 void onRecordDialog(std::function<void(TFm_ContactInfoEdit*)> steps, bool* shown) {
@@ -56,13 +42,6 @@ void type(QWidget* w, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &press);
     }
-}
-
-QStringList shownTexts() {
-    QStringList texts;
-    for (const auto& s : vm::Dialogs::shown())
-        texts << s.text;
-    return texts;
 }
 
 } // namespace
@@ -85,10 +64,10 @@ private Q_SLOTS:
         QFETCH(bool, stored);
         vm::test::FixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
         ContactEditFixture f;
-        const int id = editContact(f);
+        const int id = f.editContact();
         QVERIFY(
             f.fx.exec(QStringLiteral("Insert into ContactInfo (ContactManID, ContactMan) values (%1, '旧')").arg(id)));
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         ContactRecordsPage* page = dialog->RecordsSheet;
         QCOMPARE(dialog->PageControl1->tabText(6), QStringLiteral("联系记录"));
         QCOMPARE(page->dxDBGrid1->model()->rowCount(), 1);
@@ -140,8 +119,8 @@ private Q_SLOTS:
     void blankPersonRefused() {
         QFETCH(QString, person);
         ContactEditFixture f;
-        editContact(f);
-        auto dialog = openDialog(f);
+        f.editContact();
+        auto dialog = f.openDialog();
         bool shown = false;
         bool stayed = false;
         QString kept;
@@ -167,8 +146,8 @@ private Q_SLOTS:
     // Changing and deleting the current record; on an empty list both do nothing.
     void changeAndDelete() {
         ContactEditFixture f;
-        const int id = editContact(f);
-        auto dialog = openDialog(f);
+        const int id = f.editContact();
+        auto dialog = f.openDialog();
         ContactRecordsPage* page = dialog->RecordsSheet;
         bool shown = true;
         onRecordDialog([](TFm_ContactInfoEdit* editor) { editor->BitBtn2->click(); }, &shown);
@@ -225,7 +204,7 @@ private Q_SLOTS:
         f.openContacts();
         f.contacts.append();
         f.contacts.fieldByName(QStringLiteral("GroupID"))->setValue(1);
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         QCOMPARE(dialog->RecordsSheet->dxDBGrid1->model()->rowCount(), 0);
         bool shown = false;
         onRecordDialog(
@@ -254,11 +233,11 @@ private Q_SLOTS:
     // A user without edit right: the toolbar is off and its commands change nothing.
     void readOnlyUser() {
         ContactEditFixture f;
-        const int id = editContact(f);
+        const int id = f.editContact();
         QVERIFY(
             f.fx.exec(QStringLiteral("Insert into ContactInfo (ContactManID, ContactMan) values (%1, '甲')").arg(id)));
         CurEditRight = 0;
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         ContactRecordsPage* page = dialog->RecordsSheet;
         QVERIFY(!page->ToolBar1->isEnabled());
         bool shown = true;

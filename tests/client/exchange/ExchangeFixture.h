@@ -6,6 +6,7 @@
 #include "platform/office/XlsWriter.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/ModalWatch.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +14,8 @@
 #include <memory>
 
 namespace exchange_test {
+
+using vm::test::shownTexts;
 
 class Table : public vm::TableSource {
 public:
@@ -79,12 +82,5 @@ struct Fixture {
 private:
     int m_books = 0;
 };
-
-inline QStringList shownTexts() {
-    QStringList texts;
-    for (const auto& s : vm::Dialogs::shown())
-        texts << s.text;
-    return texts;
-}
 
 } // namespace exchange_test

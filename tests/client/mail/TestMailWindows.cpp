@@ -11,6 +11,7 @@
 #include "platform/ui/Dialogs.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/MailText.h"
+#include "tests/support/ModalWatch.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/SmtpResponder.h"
 
@@ -40,22 +41,9 @@
 using namespace client;
 using vm::test::MailText;
 using vm::test::SmtpResponder;
+using vm::test::whenShown;
 
 namespace {
-
-// Runs the action on the next modal window of type T once it shows (the caller then opens it with exec()); the
-// watch ends with the returned timer.
-template <typename T> std::unique_ptr<QTimer, void (*)(QTimer*)> whenShown(std::function<void(T*)> action) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            action(w);
-        }
-    });
-    poll->start(10);
-    return {poll, [](QTimer* timer) { timer->deleteLater(); }};
-}
 
 QStringList actionTexts(const QList<QAction*>& actions) {
     QStringList texts;

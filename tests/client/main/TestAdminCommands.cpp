@@ -1,4 +1,4 @@
-#include "GroupTestDb.h"
+#include "tests/support/MainWindowFixture.h"
 
 #include "client/admin/U_EditPass.h"
 #include "client/admin/U_Option.h"
@@ -12,6 +12,7 @@
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SkinEngine.h"
+#include "tests/support/ModalWatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,20 +27,9 @@
 #include <memory>
 
 using namespace client;
+using vm::test::whenShown;
 
 namespace {
-
-template <typename T> std::unique_ptr<QTimer, void (*)(QTimer*)> whenShown(std::function<void(T*)> action) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            action(w);
-        }
-    });
-    poll->start(10);
-    return {poll, [](QTimer* timer) { timer->deleteLater(); }};
-}
 
 // Notes whether the password window is put into the maximised state (the platform may answer later that a
 // fixed-size window stays normal).
@@ -60,8 +50,8 @@ public:
 class TestAdminCommands : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<GroupTestDb> t;
-    std::unique_ptr<TDM_Main> dm;
+    std::unique_ptr<vm::test::MainWindowFixture> t;
+    TDM_Main* dm = nullptr;
     TFm_Main* main = nullptr;
 
     bool customFieldMenusVisible() const {
@@ -81,19 +71,8 @@ private:
 
 private Q_SLOTS:
     void init() {
-        t = std::make_unique<GroupTestDb>();
-        AppPath = t->fixture().appPath();
-        IniPath = AppPath + QStringLiteral("VmAddress.ini");
-        CfgPath = AppPath + QStringLiteral("Cfg/");
-        QDir().mkpath(CfgPath);
-        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("MaxStart"), QStringLiteral("0"));
-        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("TrayOn"), QStringLiteral("0"));
-        vm::Dialogs::setScripted(true);
-        vm::Dialogs::clearShown();
-        dm = std::make_unique<TDM_Main>();
-        DM_Main = dm.get();
-        dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
-        dm->ADOC_NSM->open();
+        t = std::make_unique<vm::test::MainWindowFixture>(vm::test::MainWindowOptions().notLoggedIn().unprepared());
+        dm = t->dm.get();
         t->exec("Insert into UserInfo (UserID, UserName, LoginName, PassWord, IsValid, UserType, EditRight) "
                 "values (1, ?, 'Admin', ?, 1, 0, 1)",
                 {QStringLiteral("系统管理员"), PasswordHash::hash(QString())});
@@ -103,19 +82,12 @@ private Q_SLOTS:
         CurEditRight = 1;
         CurLoginName = QStringLiteral("Admin");
         CurUserName = QStringLiteral("系统管理员");
-        main = new TFm_Main(AppPath);
-        main->AttachDatasets(dm->ADOC_NSM);
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
-        main->ApplyUserRights();
+        main = t->showMain();
     }
     void cleanup() {
-        delete main;
         main = nullptr;
-        DM_Main = nullptr;
-        dm.reset();
+        dm = nullptr;
         t.reset();
-        vm::Dialogs::setScripted(false);
     }
 
     // The options of the main menu follow the edit right, the tray's item and the password change are for

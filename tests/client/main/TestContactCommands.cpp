@@ -1,4 +1,3 @@
-#include "GroupTestDb.h"
 #include "client/contacts/AttachmentPage.h"
 #include "client/contacts/PhotoPage.h"
 #include "client/contacts/U_ContactEdit.h"
@@ -16,6 +15,7 @@
 #include "shared/TdxDBGrid.h"
 #include "tests/client/contacts/PictureBytes.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestFiles.h"
 
 #include <QAction>
@@ -73,16 +73,11 @@ void typeField(TFm_ContactEdit* dialog, const char* field, const QString& text) 
 class TestContactCommands : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<GroupTestDb> t;
-    std::unique_ptr<TDM_Main> dm;
+    std::unique_ptr<vm::test::MainWindowFixture> t;
+    TDM_Main* dm = nullptr;
     TFm_Main* main = nullptr;
 
-    void showMain() {
-        main = new TFm_Main(AppPath);
-        main->AttachDatasets(dm->ADOC_NSM);
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
-    }
+    void showMain() { main = t->showMain(false); }
     void select(int groupId) { main->TVGroup->setCurrentItem(FindGroupNode(main->TVGroup, groupId)); }
     void selectRows(std::initializer_list<int> rows) {
         QItemSelectionModel* selection = main->dxDBGrid1->view()->selectionModel();
@@ -102,32 +97,15 @@ private:
 
 private Q_SLOTS:
     void init() {
-        t = std::make_unique<GroupTestDb>();
-        AppPath = t->fixture().appPath();
-        IniPath = AppPath + QStringLiteral("VmAddress.ini");
-        CfgPath = AppPath + QStringLiteral("Cfg/");
-        QDir().mkpath(CfgPath);
-        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("MaxStart"), QStringLiteral("0"));
-        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("TrayOn"), QStringLiteral("0"));
-        CurEditRight = 1;
-        LoggedIn = true;
-        vm::Dialogs::setScripted(true);
-        vm::Dialogs::clearShown();
+        t = std::make_unique<vm::test::MainWindowFixture>();
+        dm = t->dm.get();
         vm::Shell::setRecording(true);
         vm::Shell::clearRequests();
-        dm = std::make_unique<TDM_Main>();
-        DM_Main = dm.get();
-        dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
-        dm->ADOC_NSM->open();
-        dm->PrepareDatabase();
     }
     void cleanup() {
-        delete main;
         main = nullptr;
-        DM_Main = nullptr;
-        dm.reset();
+        dm = nullptr;
         t.reset();
-        vm::Dialogs::setScripted(false);
         vm::Shell::setRecording(false);
     }
 

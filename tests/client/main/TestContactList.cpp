@@ -1,6 +1,6 @@
-#include "GroupTestDb.h"
 #include "client/main/ContactList.h"
 #include "client/main/GroupTree.h"
+#include "tests/support/GroupTestDb.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,4 @@
 #include "../contacts/PictureBytes.h"
-#include "GroupTestDb.h"
 #include "client/contacts/PhotoImage.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
@@ -11,6 +10,7 @@
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/Screenshot.h"
 
 #include <QApplication>
@@ -27,22 +27,13 @@ using namespace client;
 class TestDetailPanel : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<GroupTestDb> t;
-    std::unique_ptr<TDM_Main> dm;
+    std::unique_ptr<vm::test::MainWindowFixture> t;
+    TDM_Main* dm = nullptr;
     TFm_Main* main = nullptr;
 
-    void ini(const char* section, const char* key, const QString& value) {
-        vm::IniFile(IniPath).writeString(QString::fromLatin1(section), QString::fromLatin1(key), value);
-    }
-    QString iniValue(const char* section, const char* key) {
-        return vm::IniFile(IniPath).readString(QString::fromLatin1(section), QString::fromLatin1(key), QString());
-    }
-    void showMain() {
-        main = new TFm_Main(AppPath);
-        main->resize(1025, 661);
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
-    }
+    void ini(const char* section, const char* key, const QString& value) { t->ini(section, key, value); }
+    QString iniValue(const char* section, const char* key) { return t->iniValue(section, key); }
+    void showMain() { main = t->showMain(false, QSize(1025, 661)); }
     void select(int groupId) { main->TVGroup->setCurrentItem(FindGroupNode(main->TVGroup, groupId)); }
     void goTo(int contactManId) {
         QVERIFY(main->ADOQ_Contact->locate(QStringLiteral("ContactManID"), {contactManId}));
@@ -73,36 +64,19 @@ private:
 
 private Q_SLOTS:
     void init() {
-        t = std::make_unique<GroupTestDb>();
-        AppPath = t->fixture().appPath();
-        IniPath = AppPath + QStringLiteral("VmAddress.ini");
-        CfgPath = AppPath + QStringLiteral("Cfg/");
-        QDir().mkpath(CfgPath);
-        ini("System", "MaxStart", QStringLiteral("0"));
-        ini("System", "TrayOn", QStringLiteral("0"));
-        CurEditRight = 1;
-        LoggedIn = true;
-        vm::Dialogs::setScripted(true);
-        vm::Dialogs::clearShown();
-        dm = std::make_unique<TDM_Main>();
-        DM_Main = dm.get();
-        dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
-        dm->ADOC_NSM->open();
-        dm->PrepareDatabase();
-        t->group(1, QStringLiteral("A"), 0, 1);
-        t->group(2, QStringLiteral("B"), 0, 2);
-        t->contact(QStringLiteral("张三"), 1);
-        t->contact(QStringLiteral("李四"), 1);
-        t->contact(QStringLiteral("李四"), 1);
-        t->contact(QStringLiteral("王五"), 2);
+        t = std::make_unique<vm::test::MainWindowFixture>(vm::test::MainWindowOptions()
+                                                              .group(1, QStringLiteral("A"))
+                                                              .group(2, QStringLiteral("B"))
+                                                              .contact(QStringLiteral("张三"), 1)
+                                                              .contact(QStringLiteral("李四"), 1)
+                                                              .contact(QStringLiteral("李四"), 1)
+                                                              .contact(QStringLiteral("王五"), 2));
+        dm = t->dm.get();
     }
     void cleanup() {
-        delete main;
         main = nullptr;
-        DM_Main = nullptr;
-        dm.reset();
+        dm = nullptr;
         t.reset();
-        vm::Dialogs::setScripted(false);
     }
 
     // Each row change with the panel open loads that contact's records and first photo; closed, it loads nothing

@@ -1,4 +1,4 @@
-#include "GroupTestDb.h"
+#include "tests/support/MainWindowFixture.h"
 
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
@@ -14,6 +14,7 @@
 #include "platform/ui/ButtonEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
+#include "tests/support/ModalWatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,21 +28,10 @@
 #include <memory>
 
 using namespace client;
+using vm::test::shownTexts;
+using vm::test::whenShown;
 
 namespace {
-
-// Runs the action on the next modal window of type T once it shows; the watch ends with the returned timer.
-template <typename T> std::unique_ptr<QTimer, void (*)(QTimer*)> whenShown(std::function<void(T*)> action) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            action(w);
-        }
-    });
-    poll->start(10);
-    return {poll, [](QTimer* timer) { timer->deleteLater(); }};
-}
 
 class Table : public vm::TableSource {
 public:
@@ -52,13 +42,6 @@ public:
     QString header(int column) const override { return headers.at(column); }
     QVariant value(int row, int column) const override { return rows.at(row).value(column); }
 };
-
-QStringList shownTexts() {
-    QStringList texts;
-    for (const auto& s : vm::Dialogs::shown())
-        texts << s.text;
-    return texts;
-}
 
 QStringList treeTexts(const QTreeWidget* tree) {
     QStringList texts;
@@ -72,8 +55,8 @@ QStringList treeTexts(const QTreeWidget* tree) {
 class TestExchangeCommands : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<GroupTestDb> t;
-    std::unique_ptr<TDM_Main> dm;
+    std::unique_ptr<vm::test::MainWindowFixture> t;
+    TDM_Main* dm = nullptr;
     TFm_Main* main = nullptr;
     QTemporaryDir files;
 
@@ -97,55 +80,24 @@ private:
 
 private Q_SLOTS:
     void init() {
-        t = std::make_unique<GroupTestDb>();
-        AppPath = t->fixture().appPath();
-        IniPath = AppPath + QStringLiteral("VmAddress.ini");
-        CfgPath = AppPath + QStringLiteral("Cfg/");
-        QDir().mkpath(CfgPath);
-        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("MaxStart"), QStringLiteral("0"));
-        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("TrayOn"), QStringLiteral("0"));
-        LoggedIn = true;
-        CurUserType = 1;
-        CurEditRight = 1;
-        vm::Dialogs::setScripted(true);
-        vm::Dialogs::clearShown();
-        dm = std::make_unique<TDM_Main>();
-        DM_Main = dm.get();
-        dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
-        dm->ADOC_NSM->open();
-        // As the start-up does: the detail panel reads the ContactInfo table it adds.
-        dm->PrepareDatabase();
-        t->group(1, QStringLiteral("同事"), 0, 1);
-        for (const char* name : {"张三", "李四", "王五"})
-            t->contact(QString::fromUtf8(name), 1);
-        main = new TFm_Main(AppPath);
-        main->AttachDatasets(dm->ADOC_NSM);
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
-        main->ApplyUserRights();
+        t = std::make_unique<vm::test::MainWindowFixture>(vm::test::MainWindowOptions()
+                                                              .group(1, QStringLiteral("同事"))
+                                                              .contact(QStringLiteral("张三"), 1)
+                                                              .contact(QStringLiteral("李四"), 1)
+                                                              .contact(QStringLiteral("王五"), 1));
+        dm = t->dm.get();
+        main = t->showMain();
     }
     void cleanup() {
-        delete main;
         main = nullptr;
-        DM_Main = nullptr;
-        dm.reset();
+        dm = nullptr;
         t.reset();
-        vm::Dialogs::setScripted(false);
     }
 
-    void commandsAreEnabled_data() {
-        QTest::addColumn<int>("editRight");
-        QTest::newRow("with edit right") << 1;
-        QTest::newRow("without edit right") << 0;
-    }
+    void commandsAreEnabled_data() { vm::test::MainWindowFixture::addEditRightRows(); }
     void commandsAreEnabled() {
         QFETCH(int, editRight);
-        CurEditRight = editRight;
-        main->ApplyUserRights();
-        for (const char* name : {"TB_Export", "N16", "N40", "N41"})
-            QVERIFY2(main->Commands().action(QString::fromLatin1(name))->isEnabled(), name);
-        for (const char* name : {"TB_Import", "N_Import"})
-            QCOMPARE(main->Commands().action(QString::fromLatin1(name))->isEnabled(), editRight == 1);
+        QVERIFY(t->commandsFollowTheRight(editRight, {"TB_Export", "N16", "N40", "N41"}, {"TB_Import", "N_Import"}));
         for (const char* name : {"ExcelXls1", "Excel1"})
             QVERIFY2(main->Commands().isConnected(QString::fromLatin1(name)), name);
     }

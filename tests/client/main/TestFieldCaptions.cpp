@@ -1,4 +1,3 @@
-#include "GroupTestDb.h"
 #include "client/contacts/CustomFieldDialog.h"
 #include "client/contacts/U_FieldNameCustom.h"
 #include "client/core/U_Common.h"
@@ -12,6 +11,7 @@
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
+#include "tests/support/MainWindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,16 +72,11 @@ void finish(QDialog* dialog, const QString& how) {
 class TestFieldCaptions : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<GroupTestDb> t;
-    std::unique_ptr<TDM_Main> dm;
+    std::unique_ptr<vm::test::MainWindowFixture> t;
+    TDM_Main* dm = nullptr;
     TFm_Main* main = nullptr;
 
-    void showMain() {
-        main = new TFm_Main(AppPath);
-        main->AttachDatasets(dm->ADOC_NSM);
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
-    }
+    void showMain() { main = t->showMain(false); }
     void select(int groupId) { main->TVGroup->setCurrentItem(FindGroupNode(main->TVGroup, groupId)); }
     QString header(const char* field) const { return main->dxDBGrid1->column(QString::fromLatin1(field))->caption(); }
     QString inForce(const char* column) const {
@@ -91,31 +86,14 @@ private:
 
 private Q_SLOTS:
     void init() {
-        t = std::make_unique<GroupTestDb>();
-        AppPath = t->fixture().appPath();
-        IniPath = AppPath + QStringLiteral("VmAddress.ini");
-        CfgPath = AppPath + QStringLiteral("Cfg/");
-        QDir().mkpath(CfgPath);
-        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("MaxStart"), QStringLiteral("0"));
-        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("TrayOn"), QStringLiteral("0"));
-        CurEditRight = 1;
-        vm::Dialogs::setScripted(true);
-        vm::Dialogs::clearShown();
-        dm = std::make_unique<TDM_Main>();
-        DM_Main = dm.get();
-        dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
-        dm->ADOC_NSM->open();
-        dm->PrepareDatabase();
-        t->group(1, QStringLiteral("A"), 0, 1);
-        t->group(2, QStringLiteral("B"), 0, 2);
+        t = std::make_unique<vm::test::MainWindowFixture>(
+            vm::test::MainWindowOptions().group(1, QStringLiteral("A")).group(2, QStringLiteral("B")).notLoggedIn());
+        dm = t->dm.get();
     }
     void cleanup() {
-        delete main;
         main = nullptr;
-        DM_Main = nullptr;
-        dm.reset();
+        dm = nullptr;
         t.reset();
-        vm::Dialogs::setScripted(false);
     }
 
     // The headers follow the caption row in force: a group's own row only while SingleList is set.

@@ -1,5 +1,5 @@
-#include "GroupTestDb.h"
 #include "client/main/GroupMenu.h"
+#include "tests/support/GroupTestDb.h"
 
 #include <QAction>
 #include <QMenu>

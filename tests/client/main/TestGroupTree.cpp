@@ -1,7 +1,7 @@
-#include "GroupTestDb.h"
 #include "client/main/GroupTree.h"
 #include "client/main/U_SelectGroup.h"
 #include "platform/data/DbError.h"
+#include "tests/support/GroupTestDb.h"
 #include "tests/support/Screenshot.h"
 
 #include <QApplication>

@@ -1,4 +1,3 @@
-#include "GroupTestDb.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
 #include "client/main/GroupTree.h"
@@ -10,6 +9,7 @@
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/Screenshot.h"
 
 #include <QAction>
@@ -84,20 +84,13 @@ QAction* findEntry(const QMenu* menu, const QString& caption) {
 class TestGroupWindow : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<GroupTestDb> t;
-    std::unique_ptr<TDM_Main> dm;
+    std::unique_ptr<vm::test::MainWindowFixture> t;
+    TDM_Main* dm = nullptr;
     TFm_Main* main = nullptr;
 
-    void ini(const char* section, const char* key, const QString& value) {
-        vm::IniFile(IniPath).writeString(QString::fromLatin1(section), QString::fromLatin1(key), value);
-    }
+    void ini(const char* section, const char* key, const QString& value) { t->ini(section, key, value); }
     // The window shown for the first time: default groups, tree and the first group's list.
-    void showMain() {
-        main = new TFm_Main(AppPath);
-        main->AttachDatasets(dm->ADOC_NSM);
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
-    }
+    void showMain() { main = t->showMain(false); }
     QTreeWidget* tree() const { return main->TVGroup; }
     // Selects rows of the contact grid by their row in the list, in this order.
     void selectRows(std::initializer_list<int> rows) {
@@ -121,30 +114,13 @@ private:
 
 private Q_SLOTS:
     void init() {
-        t = std::make_unique<GroupTestDb>();
-        AppPath = t->fixture().appPath();
-        IniPath = AppPath + QStringLiteral("VmAddress.ini");
-        CfgPath = AppPath + QStringLiteral("Cfg/");
-        QDir().mkpath(CfgPath);
-        ini("System", "MaxStart", QStringLiteral("0"));
-        ini("System", "TrayOn", QStringLiteral("0"));
-        CurEditRight = 1;
-        vm::Dialogs::setScripted(true);
-        vm::Dialogs::clearShown();
-        dm = std::make_unique<TDM_Main>();
-        DM_Main = dm.get();
-        dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
-        dm->ADOC_NSM->open();
-        // As the start-up does: the detail panel reads the ContactInfo table it adds.
-        dm->PrepareDatabase();
+        t = std::make_unique<vm::test::MainWindowFixture>(vm::test::MainWindowOptions().notLoggedIn());
+        dm = t->dm.get();
     }
     void cleanup() {
-        delete main;
         main = nullptr;
-        DM_Main = nullptr;
-        dm.reset();
+        dm = nullptr;
         t.reset();
-        vm::Dialogs::setScripted(false);
     }
 
     void firstShowMakesDefaultGroupsAndListsTheFirst() {

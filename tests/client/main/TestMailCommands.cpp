@@ -1,4 +1,4 @@
-#include "GroupTestDb.h"
+#include "tests/support/MainWindowFixture.h"
 
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
@@ -9,6 +9,7 @@
 #include "platform/data/Dataset.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/support/ModalWatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,29 +21,13 @@
 #include <memory>
 
 using namespace client;
-
-namespace {
-
-// Runs the action on the next modal window of type T once it shows; the watch ends with the returned timer.
-template <typename T> std::unique_ptr<QTimer, void (*)(QTimer*)> whenShown(std::function<void(T*)> action) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            action(w);
-        }
-    });
-    poll->start(10);
-    return {poll, [](QTimer* timer) { timer->deleteLater(); }};
-}
-
-} // namespace
+using vm::test::whenShown;
 
 class TestMailCommands : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<GroupTestDb> t;
-    std::unique_ptr<TDM_Main> dm;
+    std::unique_ptr<vm::test::MainWindowFixture> t;
+    TDM_Main* dm = nullptr;
     TFm_Main* main = nullptr;
 
     // Triggers the command and gives the recipient text of the compose window it opened ("<none>" for none).
@@ -58,52 +43,24 @@ private:
 
 private Q_SLOTS:
     void init() {
-        t = std::make_unique<GroupTestDb>();
-        AppPath = t->fixture().appPath();
-        IniPath = AppPath + QStringLiteral("VmAddress.ini");
-        CfgPath = AppPath + QStringLiteral("Cfg/");
-        QDir().mkpath(CfgPath);
-        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("MaxStart"), QStringLiteral("0"));
-        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("TrayOn"), QStringLiteral("0"));
-        LoggedIn = true;
-        CurUserType = 1;
-        CurEditRight = 1;
-        vm::Dialogs::setScripted(true);
-        vm::Dialogs::clearShown();
-        dm = std::make_unique<TDM_Main>();
-        DM_Main = dm.get();
-        dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
-        dm->ADOC_NSM->open();
-        t->group(1, QStringLiteral("同事"), 0, 1);
+        t = std::make_unique<vm::test::MainWindowFixture>(
+            vm::test::MainWindowOptions().group(1, QStringLiteral("同事")).unprepared());
+        dm = t->dm.get();
         t->exec("Insert into ContactManInfo (Name, GroupID, Email) values (?, 1, ?)",
                 {QStringLiteral("张三"), QStringLiteral("zs@x.cn")});
         t->exec("Insert into ContactManInfo (Name, GroupID, Email) values (?, 1, '')", {QStringLiteral("李四")});
-        main = new TFm_Main(AppPath);
-        main->AttachDatasets(dm->ADOC_NSM);
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
-        main->ApplyUserRights();
+        main = t->showMain();
     }
     void cleanup() {
-        delete main;
         main = nullptr;
-        DM_Main = nullptr;
-        dm.reset();
+        dm = nullptr;
         t.reset();
-        vm::Dialogs::setScripted(false);
     }
 
-    void commandsAreEnabled_data() {
-        QTest::addColumn<int>("editRight");
-        QTest::newRow("with edit right") << 1;
-        QTest::newRow("without edit right") << 0;
-    }
+    void commandsAreEnabled_data() { vm::test::MainWindowFixture::addEditRightRows(); }
     void commandsAreEnabled() {
         QFETCH(int, editRight);
-        CurEditRight = editRight;
-        main->ApplyUserRights();
-        for (const char* name : {"M_MailCfg", "N11", "N10"})
-            QVERIFY2(main->Commands().action(QString::fromLatin1(name))->isEnabled(), name);
+        QVERIFY(t->commandsFollowTheRight(editRight, {"M_MailCfg", "N11", "N10"}, {}));
     }
 
     void composeFromTheMenuStartsEmpty() { QCOMPARE(composeRecipients("N11"), QString()); }

@@ -1,4 +1,3 @@
-#include "GroupTestDb.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
 #include "client/main/U_Main.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/ChineseUi.h"
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/Screenshot.h"
 
 #include <QAction>
@@ -147,17 +147,14 @@ QMultiHash<QString, QString> wordsByField(const QString& pdf, Report& report, QS
 class TestMainPrint : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<GroupTestDb> t;
-    std::unique_ptr<TDM_Main> dm;
+    std::unique_ptr<vm::test::MainWindowFixture> t;
+    TDM_Main* dm = nullptr;
     std::unique_ptr<QTemporaryDir> pdfDir;
     TFm_Main* main = nullptr;
     int printed = 0;
 
     void showMain() {
-        main = new TFm_Main(AppPath);
-        main->AttachDatasets(dm->ADOC_NSM);
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        main = t->showMain(false);
         main->TB_AllClick();
     }
     void contacts(const QStringList& names) {
@@ -196,47 +193,22 @@ private Q_SLOTS:
         pdfDir = std::make_unique<QTemporaryDir>();
         qputenv("VM_REPORT_PDF", pdfDir->path().toUtf8());
         printed = 0;
-        t = std::make_unique<GroupTestDb>();
-        AppPath = t->fixture().appPath();
-        IniPath = AppPath + QStringLiteral("VmAddress.ini");
-        CfgPath = AppPath + QStringLiteral("Cfg/");
-        QDir().mkpath(CfgPath);
-        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("MaxStart"), QStringLiteral("0"));
-        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("TrayOn"), QStringLiteral("0"));
-        CurEditRight = 1;
-        LoggedIn = true;
-        vm::Dialogs::setScripted(true);
-        vm::Dialogs::clearShown();
-        dm = std::make_unique<TDM_Main>();
-        DM_Main = dm.get();
-        dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
-        dm->ADOC_NSM->open();
-        dm->PrepareDatabase();
-        t->group(1, QStringLiteral("A"), 0, 1);
+        t = std::make_unique<vm::test::MainWindowFixture>(vm::test::MainWindowOptions().group(1, QStringLiteral("A")));
+        dm = t->dm.get();
     }
     void cleanup() {
-        delete main;
         main = nullptr;
-        DM_Main = nullptr;
-        dm.reset();
+        dm = nullptr;
         t.reset();
-        vm::Dialogs::setScripted(false);
         qunsetenv("VM_REPORT_PDF");
         pdfDir.reset();
     }
 
-    void commandsEnabledForEveryUser_data() {
-        QTest::addColumn<int>("editRight");
-        QTest::newRow("with edit right") << 1;
-        QTest::newRow("without edit right") << 0;
-    }
+    void commandsEnabledForEveryUser_data() { vm::test::MainWindowFixture::addEditRightRows(); }
     void commandsEnabledForEveryUser() {
         QFETCH(int, editRight);
         showMain();
-        CurEditRight = editRight;
-        main->ApplyUserRights();
-        for (const char* name : {"TB_Print", "N33", "N34", "N21", "N35", "N12"})
-            QVERIFY2(main->Commands().action(QString::fromLatin1(name))->isEnabled(), name);
+        QVERIFY(t->commandsFollowTheRight(editRight, {"TB_Print", "N33", "N34", "N21", "N35", "N12"}, {}));
     }
 
     void builtInList_data() {

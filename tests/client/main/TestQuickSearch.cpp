@@ -1,4 +1,3 @@
-#include "GroupTestDb.h"
 #include "client/contacts/U_ContactCompInfo.h"
 #include "client/contacts/U_Search.h"
 #include "client/core/ContactStatements.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/Screenshot.h"
 
 #include <QApplication>
@@ -83,13 +83,11 @@ template <typename Dialog> void onModal(std::function<void(Dialog*)> steps) {
 class TestQuickSearch : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<GroupTestDb> t;
-    std::unique_ptr<TDM_Main> dm;
-    std::unique_ptr<TFm_Main> main;
+    std::unique_ptr<vm::test::MainWindowFixture> t;
+    TDM_Main* dm = nullptr;
+    TFm_Main* main = nullptr;
 
-    void ini(const char* section, const char* key, const QString& value) {
-        vm::IniFile(IniPath).writeString(QString::fromLatin1(section), QString::fromLatin1(key), value);
-    }
+    void ini(const char* section, const char* key, const QString& value) { t->ini(section, key, value); }
     QString listed() const {
         QStringList names;
         vm::Dataset* list = main->ADOQ_Contact;
@@ -98,12 +96,7 @@ private:
             names << list->valueAt(row, column).toString();
         return names.join(QLatin1Char(' '));
     }
-    void showMain() {
-        main = std::make_unique<TFm_Main>(AppPath);
-        main->AttachDatasets(dm->ADOC_NSM);
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
-    }
+    void showMain() { main = t->showMain(false); }
     void selectGroup(int id) { main->TVGroup->setCurrentItem(FindGroupNode(main->TVGroup, id)); }
     // Groups 1 (2 below it, 3 below 2) and 4; contacts in each.
     void fill() {
@@ -123,29 +116,13 @@ private:
 
 private Q_SLOTS:
     void init() {
-        t = std::make_unique<GroupTestDb>();
-        AppPath = t->fixture().appPath();
-        IniPath = AppPath + QStringLiteral("VmAddress.ini");
-        CfgPath = AppPath + QStringLiteral("Cfg/");
-        QDir().mkpath(CfgPath);
-        ini("System", "MaxStart", QStringLiteral("0"));
-        ini("System", "TrayOn", QStringLiteral("0"));
-        CurEditRight = 1;
-        vm::Dialogs::setScripted(true);
-        vm::Dialogs::clearShown();
-        dm = std::make_unique<TDM_Main>();
-        DM_Main = dm.get();
-        dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
-        dm->ADOC_NSM->open();
-        // As the start-up does: the detail panel reads the ContactInfo table it adds.
-        dm->PrepareDatabase();
+        t = std::make_unique<vm::test::MainWindowFixture>(vm::test::MainWindowOptions().notLoggedIn());
+        dm = t->dm.get();
     }
     void cleanup() {
-        main.reset();
-        DM_Main = nullptr;
-        dm.reset();
+        main = nullptr;
+        dm = nullptr;
         t.reset();
-        vm::Dialogs::setScripted(false);
     }
 
     void statement_data() {
@@ -327,7 +304,7 @@ private Q_SLOTS:
                  QStringLiteral("QQ"));
         main->TC->setCurrentIndex(int('Z' - 'A') + 1);
         QCOMPARE(listed(), QStringLiteral("张三 赵六"));
-        shoot(main.get(), QStringLiteral("main-letter-tab"));
+        shoot(main, QStringLiteral("main-letter-tab"));
         main->TC->setCurrentIndex(0);
         QCOMPARE(main->ADOQ_Contact->sql(), QStringLiteral("Select * from ContactManInfo  Order by ContactManID "));
         QCOMPARE(listed(), QStringLiteral("张三 李四 王五 赵六 钱七"));
@@ -421,11 +398,11 @@ private Q_SLOTS:
         main->TB_SearchClick();
         QCOMPARE(listed(), QStringLiteral("张三"));
         QVERIFY(vm::Dialogs::shown().isEmpty());
-        shoot(main.get(), QStringLiteral("main-after-search-dialog"));
+        shoot(main, QStringLiteral("main-after-search-dialog"));
         main->Edt_Key->setText(QStringLiteral("a_"));
         QTest::keyClick(main->Edt_Key, Qt::Key_Return);
         QCOMPARE(listed(), QStringLiteral("王五"));
-        shoot(main.get(), QStringLiteral("main-after-quick-search"));
+        shoot(main, QStringLiteral("main-after-quick-search"));
         // The tree and the group's row stay where they were.
         QCOMPARE(NodeGroupID(main->TVGroup->currentItem()), 4);
     }

@@ -1,4 +1,3 @@
-#include "GroupTestDb.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
 #include "client/main/U_Main.h"
@@ -22,6 +21,7 @@
 #include "shared/TdxDBGrid.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/IconTheme.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/Screenshot.h"
 
 #include <QAction>
@@ -84,18 +84,15 @@ private:
 class TestReportDesign : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<GroupTestDb> t;
-    std::unique_ptr<TDM_Main> dm;
+    std::unique_ptr<vm::test::MainWindowFixture> t;
+    TDM_Main* dm = nullptr;
     std::unique_ptr<QTemporaryDir> pdfDir;
     TFm_Main* main = nullptr;
     std::unique_ptr<TFm_ReportDesign> manager;
     int printed = 0;
 
     void showMain() {
-        main = new TFm_Main(AppPath);
-        main->AttachDatasets(dm->ADOC_NSM);
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        main = t->showMain(false);
         main->TB_AllClick();
     }
     ReportDesignSources sources() const {
@@ -159,35 +156,17 @@ private Q_SLOTS:
         pdfDir = std::make_unique<QTemporaryDir>();
         qputenv("VM_REPORT_PDF", pdfDir->path().toUtf8());
         printed = 0;
-        t = std::make_unique<GroupTestDb>();
-        AppPath = t->fixture().appPath();
-        IniPath = AppPath + QStringLiteral("VmAddress.ini");
-        CfgPath = AppPath + QStringLiteral("Cfg/");
-        QDir().mkpath(CfgPath);
-        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("MaxStart"), QStringLiteral("0"));
-        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("TrayOn"), QStringLiteral("0"));
-        CurEditRight = 1;
-        LoggedIn = true;
-        vm::Dialogs::setScripted(true);
-        vm::Dialogs::clearShown();
-        dm = std::make_unique<TDM_Main>();
-        DM_Main = dm.get();
-        dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
-        dm->ADOC_NSM->open();
-        dm->PrepareDatabase();
-        t->group(1, QStringLiteral("A"), 0, 1);
+        t = std::make_unique<vm::test::MainWindowFixture>(vm::test::MainWindowOptions().group(1, QStringLiteral("A")));
+        dm = t->dm.get();
         for (const char* name : {"甲一", "乙二", "丙三"})
             t->exec("Insert into ContactManInfo (Name, MobilePhone, GroupID) values (?, '13900000000', 1)",
                     {QString::fromUtf8(name)});
     }
     void cleanup() {
         manager.reset();
-        delete main;
         main = nullptr;
-        DM_Main = nullptr;
-        dm.reset();
+        dm = nullptr;
         t.reset();
-        vm::Dialogs::setScripted(false);
         qunsetenv("VM_REPORT_PDF");
         pdfDir.reset();
     }

@@ -12,13 +12,19 @@
 #include <QTest>
 #include <QWidget>
 
+#include <QDate>
 #include <memory>
 
 // A prepared database with the datasets the main window hands to the contact dialog: the contact list (by key),
 // the sex and group lists and the custom-field captions; the data module holds the caption row in force.
+//
+//   ContactEditFixture f;                    // groups 1 "家人" and 2 "同事", no contacts
+//   ContactEditFixture big(5000);            // and contacts "联系人1" ... in group 1: real sizes in one line
+//   const int id = f.editContact();          // a contact in edit state, as the edit command leaves it
+//   auto dialog = f.openDialog();            // the contact dialog on the sources, shown
 class ContactEditFixture {
 public:
-    ContactEditFixture() {
+    explicit ContactEditFixture(int generatedContacts = 0) {
         client::AppPath = fx.appPath();
         client::IniPath = client::AppPath + QStringLiteral("VmAddress.ini");
         client::CurEditRight = 1;
@@ -46,6 +52,10 @@ public:
         sex.open();
         groups.open();
         customField.open();
+        if (generatedContacts > 0)
+            fx.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                   "insert into ContactManInfo (Name, GroupID) select '联系人' || i, 1 from n")
+                        .arg(generatedContacts));
     }
     ~ContactEditFixture() {
         client::Fm_ContactEdit = nullptr;
@@ -72,6 +82,28 @@ public:
         if (!fx.exec(QStringLiteral("Insert into ContactManInfo (%1) values (%2)").arg(columns, values)))
             return -1;
         return fx.dump(QStringLiteral("select max(ContactManID) from ContactManInfo")).toInt();
+    }
+
+    // The dialog on these sources, shown; it stands as the program's contact dialog while it lives.
+    std::unique_ptr<client::TFm_ContactEdit> openDialog() {
+        auto dialog = std::make_unique<client::TFm_ContactEdit>(&owner, sources());
+        client::Fm_ContactEdit = dialog.get();
+        dialog->show();
+        return dialog;
+    }
+    // An existing contact "甲" of group 1, in edit state as the edit command leaves it; its key.
+    int editContact() {
+        const int id = contact(QStringLiteral("Name, GroupID"), QStringLiteral("'甲', 1"));
+        openContacts();
+        contacts.last();
+        contacts.edit();
+        return id;
+    }
+    // A new row as the add command leaves it.
+    void appendNew(int groupId = 1) {
+        contacts.append();
+        contacts.fieldByName(QStringLiteral("GroupID"))->setValue(groupId);
+        contacts.fieldByName(QStringLiteral("AddTime"))->setValue(QDate(2026, 12, 1));
     }
 
     vm::test::AppFixture fx;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace vm::test {
+
+// Runs the action on the next modal window of type T once it shows (the caller then opens it with exec()); the
+// watch ends with the returned timer.
+template <typename T> std::unique_ptr<QTimer, void (*)(QTimer*)> whenShown(std::function<void(T*)> action) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, action] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            action(w);
+        }
+    });
+    poll->start(10);
+    return {poll, [](QTimer* timer) { timer->deleteLater(); }};
+}
+
+// The texts of the message boxes shown since the last Dialogs::clearShown(), in order.
+inline QStringList shownTexts() {
+    QStringList texts;
+    for (const vm::Dialogs::Shown& s : vm::Dialogs::shown())
+        texts << s.text;
+    return texts;
+}
+
+} // namespace vm::test
