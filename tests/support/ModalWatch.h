@@ -3,6 +3,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -31,5 +32,20 @@ inline QStringList shownTexts() {
         texts << s.text;
     return texts;
 }
+
+// Sees the application's request to end while it is alive.
+class QuitWatch : public QObject {
+public:
+    QuitWatch() { qApp->installEventFilter(this); }
+    ~QuitWatch() override { qApp->removeEventFilter(this); }
+    bool asked = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == qApp && event->type() == QEvent::Quit)
+            asked = true;
+        return false;
+    }
+};
 
 } // namespace vm::test

@@ -15,6 +15,7 @@
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/Screenshot.h"
 
 #include <QAction>
@@ -34,15 +35,9 @@
 
 using namespace client;
 using namespace vm::report;
+using vm::test::pdfText;
 
 namespace {
-
-QString pdfText(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // The list's layout with the title replaced, as a template stream.
 QByteArray listTemplate(const QString& title) {

@@ -13,6 +13,7 @@
 #include "shared/U_OnlineUpdate.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/FakeHttpServer.h"
+#include "tests/support/ModalWatch.h"
 #include "tests/support/TestFiles.h"
 
 #include <QAction>
@@ -28,23 +29,9 @@
 
 using namespace client;
 using vm::test::FakeHttpServer;
+using vm::test::QuitWatch;
 
 namespace {
-
-// Sees the application's request to end while it is alive.
-class QuitWatch : public QObject {
-public:
-    QuitWatch() { qApp->installEventFilter(this); }
-    ~QuitWatch() override { qApp->removeEventFilter(this); }
-    bool asked = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == qApp && event->type() == QEvent::Quit)
-            asked = true;
-        return false;
-    }
-};
 
 // Runs the step on the first visible window of the type under the parent, once it is on screen.
 template <typename Window> void whenShown(QWidget* parent, std::function<void(Window*)> step) {

@@ -14,6 +14,7 @@
 #include "shared/TdxDBGrid.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/IconTheme.h"
+#include "tests/support/ModalWatch.h"
 #include "tests/support/Screenshot.h"
 
 #include <QAction>
@@ -37,6 +38,7 @@
 #include <QTreeWidget>
 
 using namespace client;
+using vm::test::QuitWatch;
 
 namespace {
 
@@ -49,21 +51,6 @@ const QStringList EditCommands = {"N_AddSame",     "N_AddSub",      "N_EditGroup
 // Commands that keep their state whatever the user may do.
 const QStringList OtherCommands = {
     "N_CustomField2", "N_CustomField3", "TB_Export", "TB_Print", "TB_Search", "MenuItem3", "N16", "M_EditPass", "N30"};
-
-// Sees the application's request to end while it is alive.
-class QuitWatch : public QObject {
-public:
-    QuitWatch() { qApp->installEventFilter(this); }
-    ~QuitWatch() override { qApp->removeEventFilter(this); }
-    bool asked = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == qApp && event->type() == QEvent::Quit)
-            asked = true;
-        return false;
-    }
-};
 
 void makeExecutable(const QString& path) {
     QFile file(path);

@@ -22,6 +22,7 @@
 #include "tests/support/FixedClock.h"
 #include "tests/support/IconTheme.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/Screenshot.h"
 
 #include <QAction>
@@ -49,15 +50,9 @@
 
 using namespace client;
 using namespace vm::report;
+using vm::test::pdfText;
 
 namespace {
-
-QString pdfText(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // Runs the step once on the first modal window of the kind that shows up while the test waits.
 template <typename Window> class OnModal : public QObject {
