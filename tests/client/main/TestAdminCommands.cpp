@@ -51,7 +51,6 @@ class TestAdminCommands : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<vm::test::MainWindowFixture> t;
-    TDM_Main* dm = nullptr;
     TFm_Main* main = nullptr;
 
     bool customFieldMenusVisible() const {
@@ -72,7 +71,6 @@ private:
 private Q_SLOTS:
     void init() {
         t = std::make_unique<vm::test::MainWindowFixture>(vm::test::MainWindowOptions().notLoggedIn().unprepared());
-        dm = t->dm.get();
         t->exec("Insert into UserInfo (UserID, UserName, LoginName, PassWord, IsValid, UserType, EditRight) "
                 "values (1, ?, 'Admin', ?, 1, 0, 1)",
                 {QStringLiteral("系统管理员"), PasswordHash::hash(QString())});
@@ -86,7 +84,6 @@ private Q_SLOTS:
     }
     void cleanup() {
         main = nullptr;
-        dm = nullptr;
         t.reset();
     }
 

@@ -74,7 +74,6 @@ class TestContactCommands : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<vm::test::MainWindowFixture> t;
-    TDM_Main* dm = nullptr;
     TFm_Main* main = nullptr;
 
     void showMain() { main = t->showMain(false); }
@@ -98,13 +97,11 @@ private:
 private Q_SLOTS:
     void init() {
         t = std::make_unique<vm::test::MainWindowFixture>();
-        dm = t->dm.get();
         vm::Shell::setRecording(true);
         vm::Shell::clearRequests();
     }
     void cleanup() {
         main = nullptr;
-        dm = nullptr;
         t.reset();
         vm::Shell::setRecording(false);
     }

@@ -28,7 +28,6 @@ class TestDetailPanel : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<vm::test::MainWindowFixture> t;
-    TDM_Main* dm = nullptr;
     TFm_Main* main = nullptr;
 
     void ini(const char* section, const char* key, const QString& value) { t->ini(section, key, value); }
@@ -71,11 +70,9 @@ private Q_SLOTS:
                                                               .contact(QStringLiteral("李四"), 1)
                                                               .contact(QStringLiteral("李四"), 1)
                                                               .contact(QStringLiteral("王五"), 2));
-        dm = t->dm.get();
     }
     void cleanup() {
         main = nullptr;
-        dm = nullptr;
         t.reset();
     }
 
@@ -298,16 +295,16 @@ private Q_SLOTS:
                 main->Pnl_Detail->findChild<vm::DBLabel*>(QStringLiteral("Lbl_") + QString::fromLatin1(field));
             return label ? label->text() : QStringLiteral("<none>");
         };
-        QCOMPARE(caption("Name"), dm->ADOQ_FieldCustom->fieldByName(QStringLiteral("Name"))->asString());
-        QCOMPARE(caption("SexName"), dm->ADOQ_FieldCustom->fieldByName(QStringLiteral("Sex"))->asString());
-        QCOMPARE(caption("EMail"), dm->ADOQ_FieldCustom->fieldByName(QStringLiteral("Email"))->asString());
+        QCOMPARE(caption("Name"), t->dm->ADOQ_FieldCustom->fieldByName(QStringLiteral("Name"))->asString());
+        QCOMPARE(caption("SexName"), t->dm->ADOQ_FieldCustom->fieldByName(QStringLiteral("Sex"))->asString());
+        QCOMPARE(caption("EMail"), t->dm->ADOQ_FieldCustom->fieldByName(QStringLiteral("Email"))->asString());
         QCOMPARE(caption("CustomField7"), QStringLiteral("爱好"));
         QVERIFY(!caption("Name").isEmpty());
 
-        dm->ADOQ_FieldCustom->edit();
-        dm->ADOQ_FieldCustom->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("客户名"));
+        t->dm->ADOQ_FieldCustom->edit();
+        t->dm->ADOQ_FieldCustom->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("客户名"));
         QCOMPARE(caption("Name"), QStringLiteral("客户名"));
-        dm->ADOQ_FieldCustom->cancel();
+        t->dm->ADOQ_FieldCustom->cancel();
         main->ADOQ_CustomField->edit();
         main->ADOQ_CustomField->fieldByName(QStringLiteral("FieldName40"))->setValue(QStringLiteral("简介"));
         QCOMPARE(caption("CustomField40"), QStringLiteral("简介"));

@@ -56,7 +56,6 @@ class TestExchangeCommands : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<vm::test::MainWindowFixture> t;
-    TDM_Main* dm = nullptr;
     TFm_Main* main = nullptr;
     QTemporaryDir files;
 
@@ -85,12 +84,10 @@ private Q_SLOTS:
                                                               .contact(QStringLiteral("张三"), 1)
                                                               .contact(QStringLiteral("李四"), 1)
                                                               .contact(QStringLiteral("王五"), 1));
-        dm = t->dm.get();
         main = t->showMain();
     }
     void cleanup() {
         main = nullptr;
-        dm = nullptr;
         t.reset();
     }
 

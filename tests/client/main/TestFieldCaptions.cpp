@@ -73,14 +73,13 @@ class TestFieldCaptions : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<vm::test::MainWindowFixture> t;
-    TDM_Main* dm = nullptr;
     TFm_Main* main = nullptr;
 
     void showMain() { main = t->showMain(false); }
     void select(int groupId) { main->TVGroup->setCurrentItem(FindGroupNode(main->TVGroup, groupId)); }
     QString header(const char* field) const { return main->dxDBGrid1->column(QString::fromLatin1(field))->caption(); }
     QString inForce(const char* column) const {
-        return dm->ADOQ_FieldCustom->fieldByName(QString::fromLatin1(column))->asString();
+        return t->dm->ADOQ_FieldCustom->fieldByName(QString::fromLatin1(column))->asString();
     }
     QString dump(const char* sql) const { return t->fixture().dump(QString::fromUtf8(sql)); }
 
@@ -88,11 +87,9 @@ private Q_SLOTS:
     void init() {
         t = std::make_unique<vm::test::MainWindowFixture>(
             vm::test::MainWindowOptions().group(1, QStringLiteral("A")).group(2, QStringLiteral("B")).notLoggedIn());
-        dm = t->dm.get();
     }
     void cleanup() {
         main = nullptr;
-        dm = nullptr;
         t.reset();
     }
 
@@ -115,11 +112,11 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, sex);
         t->exec("Insert into AddressFieldCustom (NewGroupID, Name, Sex, Email) values (2, '客户', '称谓', '邮件')");
-        dm->ADOQ_FieldCustom->close();
-        dm->ADOQ_FieldCustom->open();
-        dm->SetSysParam(QStringLiteral("SingleList"), QString());
-        dm->GetSysParam(QStringLiteral("SingleList"), QStringLiteral("0"));
-        dm->SetSysParam(QStringLiteral("SingleList"), singleList ? QStringLiteral("1") : QStringLiteral("0"));
+        t->dm->ADOQ_FieldCustom->close();
+        t->dm->ADOQ_FieldCustom->open();
+        t->dm->SetSysParam(QStringLiteral("SingleList"), QString());
+        t->dm->GetSysParam(QStringLiteral("SingleList"), QStringLiteral("0"));
+        t->dm->SetSysParam(QStringLiteral("SingleList"), singleList ? QStringLiteral("1") : QStringLiteral("0"));
         showMain();
         select(group == 1 ? 2 : 1);
         select(group);
@@ -151,8 +148,8 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(QString, rows);
         QFETCH(QString, name);
-        dm->GetSysParam(QStringLiteral("SingleList"), QStringLiteral("0"));
-        dm->SetSysParam(QStringLiteral("SingleList"), QStringLiteral("1"));
+        t->dm->GetSysParam(QStringLiteral("SingleList"), QStringLiteral("0"));
+        t->dm->SetSysParam(QStringLiteral("SingleList"), QStringLiteral("1"));
         showMain();
         select(1);
         onModal<TFm_FieldNameCustom>([how](TFm_FieldNameCustom* dialog) {
@@ -164,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(dump("select NewGroupID, Name, Sex from AddressFieldCustom order by NewGroupID"), rows);
         QCOMPARE(header("Name"), name);
         QCOMPARE(inForce("Name"), name);
-        QCOMPARE(dm->ADOQ_FieldCustom->state(), vm::Dataset::State::Browse);
+        QCOMPARE(t->dm->ADOQ_FieldCustom->state(), vm::Dataset::State::Browse);
         QVERIFY(vm::Dialogs::shown().isEmpty());
     }
 

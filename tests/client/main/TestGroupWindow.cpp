@@ -85,7 +85,6 @@ class TestGroupWindow : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<vm::test::MainWindowFixture> t;
-    TDM_Main* dm = nullptr;
     TFm_Main* main = nullptr;
 
     void ini(const char* section, const char* key, const QString& value) { t->ini(section, key, value); }
@@ -113,13 +112,9 @@ private:
     }
 
 private Q_SLOTS:
-    void init() {
-        t = std::make_unique<vm::test::MainWindowFixture>(vm::test::MainWindowOptions().notLoggedIn());
-        dm = t->dm.get();
-    }
+    void init() { t = std::make_unique<vm::test::MainWindowFixture>(vm::test::MainWindowOptions().notLoggedIn()); }
     void cleanup() {
         main = nullptr;
-        dm = nullptr;
         t.reset();
     }
 

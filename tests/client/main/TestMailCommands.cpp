@@ -27,7 +27,6 @@ class TestMailCommands : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<vm::test::MainWindowFixture> t;
-    TDM_Main* dm = nullptr;
     TFm_Main* main = nullptr;
 
     // Triggers the command and gives the recipient text of the compose window it opened ("<none>" for none).
@@ -45,7 +44,6 @@ private Q_SLOTS:
     void init() {
         t = std::make_unique<vm::test::MainWindowFixture>(
             vm::test::MainWindowOptions().group(1, QStringLiteral("同事")).unprepared());
-        dm = t->dm.get();
         t->exec("Insert into ContactManInfo (Name, GroupID, Email) values (?, 1, ?)",
                 {QStringLiteral("张三"), QStringLiteral("zs@x.cn")});
         t->exec("Insert into ContactManInfo (Name, GroupID, Email) values (?, 1, '')", {QStringLiteral("李四")});
@@ -53,7 +51,6 @@ private Q_SLOTS:
     }
     void cleanup() {
         main = nullptr;
-        dm = nullptr;
         t.reset();
     }
 

@@ -143,7 +143,6 @@ class TestMainPrint : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<vm::test::MainWindowFixture> t;
-    TDM_Main* dm = nullptr;
     std::unique_ptr<QTemporaryDir> pdfDir;
     TFm_Main* main = nullptr;
     int printed = 0;
@@ -189,11 +188,9 @@ private Q_SLOTS:
         qputenv("VM_REPORT_PDF", pdfDir->path().toUtf8());
         printed = 0;
         t = std::make_unique<vm::test::MainWindowFixture>(vm::test::MainWindowOptions().group(1, QStringLiteral("A")));
-        dm = t->dm.get();
     }
     void cleanup() {
         main = nullptr;
-        dm = nullptr;
         t.reset();
         qunsetenv("VM_REPORT_PDF");
         pdfDir.reset();

@@ -80,7 +80,6 @@ class TestReportDesign : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<vm::test::MainWindowFixture> t;
-    TDM_Main* dm = nullptr;
     std::unique_ptr<QTemporaryDir> pdfDir;
     TFm_Main* main = nullptr;
     std::unique_ptr<TFm_ReportDesign> manager;
@@ -92,7 +91,7 @@ private:
     }
     ReportDesignSources sources() const {
         ReportDesignSources s;
-        s.connection = dm->ADOC_NSM;
+        s.connection = t->dm->ADOC_NSM;
         s.listReport = main->ppReport1;
         s.cardReport = main->ppReport2;
         s.listPipeline = main->ppDBPipeline1;
@@ -152,7 +151,6 @@ private Q_SLOTS:
         qputenv("VM_REPORT_PDF", pdfDir->path().toUtf8());
         printed = 0;
         t = std::make_unique<vm::test::MainWindowFixture>(vm::test::MainWindowOptions().group(1, QStringLiteral("A")));
-        dm = t->dm.get();
         for (const char* name : {"甲一", "乙二", "丙三"})
             t->exec("Insert into ContactManInfo (Name, MobilePhone, GroupID) values (?, '13900000000', 1)",
                     {QString::fromUtf8(name)});
@@ -160,7 +158,6 @@ private Q_SLOTS:
     void cleanup() {
         manager.reset();
         main = nullptr;
-        dm = nullptr;
         t.reset();
         qunsetenv("VM_REPORT_PDF");
         pdfDir.reset();
