@@ -322,6 +322,24 @@ private Q_SLOTS:
                  QStringLiteral("d:1:2026-12-01"));
     }
 
+    // Paging through a list of thousands ends each row it leaves, at the far end as at the start.
+    void pagingThousands() {
+        ContactEditFixture f(2000);
+        f.openContacts();
+        QCOMPARE(f.contacts.recordCount(), 2000);
+        f.contacts.last();
+        f.contacts.edit();
+        auto dialog = f.openDialog();
+        QCOMPARE(dialog->FContactManID, 2000);
+        type(dialog.get(), QStringLiteral("Name"), QStringLiteral("末"));
+        dialog->BtnPrior->click();
+        QCOMPARE(dialog->FContactManID, 1999);
+        QCOMPARE(f.fx.dump(QStringLiteral("select Name from ContactManInfo where ContactManID=2000")),
+                 QStringLiteral("末"));
+        QCOMPARE(f.fx.dump(QStringLiteral("select count(*) from ContactManInfo")), QStringLiteral("2000"));
+        QVERIFY(vm::Dialogs::shown().isEmpty());
+    }
+
     // Another client deleted the contact after the list was read: the dialog opens on what the list holds, with no
     // records; saving it, by OK or by paging, says so and keeps the dialog and the typed text, and never brings the
     // contact back.

@@ -117,6 +117,22 @@ private Q_SLOTS:
         QVERIFY(vm::Dialogs::shown().isEmpty());
     }
 
+    // In a group of thousands the panel follows the row as in a small one: the last contact's records are loaded.
+    void thousandsOfContacts() {
+        t.reset();
+        t = std::make_unique<vm::test::MainWindowFixture>(
+            vm::test::MainWindowOptions().group(1, QStringLiteral("A")).generated(3000));
+        addRecord(3000, "末");
+        showMain();
+        select(1);
+        QCOMPARE(main->ADOQ_Contact->recordCount(), 3000);
+        goTo(3000);
+        QCOMPARE(main->DBEdit1->text(), QStringLiteral("联系人3000"));
+        QCOMPARE(recordsSql(), recordsOf(3000));
+        QCOMPARE(main->ADOQ_ContactInfo->recordCount(), 1);
+        QVERIFY(vm::Dialogs::shown().isEmpty());
+    }
+
     // Another client deleted a contact, with its records and photo, after the list was read: moving to it shows the
     // list's text and loads nothing, without a box; moving on loads the next contact as usual.
     void contactDeletedMeanwhile() {
