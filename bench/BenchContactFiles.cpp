@@ -4,7 +4,7 @@
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/BenchContactFiles
 #include "client/contacts/AttachmentPage.h"
 #include "client/contacts/PhotoPage.h"
-#include "tests/client/contacts/ContactEditFixture.h"
+#include "tests/support/ContactEditFixture.h"
 #include "tests/support/TestFiles.h"
 
 #include <QApplication>

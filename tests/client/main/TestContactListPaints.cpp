@@ -1,4 +1,4 @@
-#include "GroupTestDb.h"
+#include "tests/support/GroupTestDb.h"
 #include "client/contacts/U_ContactCompInfo.h"
 #include "client/contacts/U_ContactEdit.h"
 #include "client/contacts/U_Search.h"
