@@ -1,5 +1,5 @@
-#include "ContactEditFixture.h"
 #include "client/contacts/AttachmentPage.h"
+#include "tests/support/ContactEditFixture.h"
 #include "tests/support/GridScreen.h"
 
 #include <QListView>

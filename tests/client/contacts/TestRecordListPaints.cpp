@@ -1,6 +1,6 @@
-#include "ContactEditFixture.h"
 #include "client/contacts/ContactRecordsPage.h"
 #include "shared/TdxDBGrid.h"
+#include "tests/support/ContactEditFixture.h"
 #include "tests/support/GridScreen.h"
 
 #include <QTabWidget>

@@ -1,4 +1,3 @@
-#include "tests/support/GroupTestDb.h"
 #include "client/contacts/U_ContactCompInfo.h"
 #include "client/contacts/U_ContactEdit.h"
 #include "client/contacts/U_Search.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
 #include "tests/support/GridScreen.h"
+#include "tests/support/GroupTestDb.h"
 
 #include <QCheckBox>
 #include <QDir>
