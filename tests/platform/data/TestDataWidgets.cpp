@@ -8,13 +8,18 @@
 #include "platform/data/widgets/DBLabel.h"
 #include "platform/data/widgets/DBLookupComboBox.h"
 #include "platform/data/widgets/DBMemo.h"
+#include "platform/os/Clock.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Notice.h"
 #include "tests/support/AppFixture.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCalendarWidget>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 // Typing as a keyboard with an input method does: one key event per character, carrying its text.
@@ -42,6 +47,10 @@ private slots:
     void imageShowsBlob();
     void disabledControlsWaitForEnable();
     void readOnlyLinkNeverWrites();
+    void dateTakesTypedForms_data();
+    void dateTakesTypedForms();
+    void dateTabMovesOn();
+    void dateCalendarOfEmptyDateOpensAtToday();
 
 private:
     std::unique_ptr<vm::test::AppFixture> m_fx;
@@ -300,6 +309,112 @@ void TestDataWidgets::readOnlyLinkNeverWrites() {
     QCOMPARE(m_ds->fieldByName("Name")->asString(), QStringLiteral("张三"));
     m_ds->cancel();
     QVERIFY(edit.isReadOnly());
+}
+
+void TestDataWidgets::dateTakesTypedForms_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("stored");
+    QTest::addColumn<bool>("noticed");
+    // The second row has no date, the first 1980-03-07; both are typed over.
+    QTest::newRow("compact") << "19850615" << QDate(1985, 6, 15) << false;
+    QTest::newRow("dashes") << "1985-06-15" << QDate(1985, 6, 15) << false;
+    QTest::newRow("slashes, short parts") << "1985/6/15" << QDate(1985, 6, 15) << false;
+    QTest::newRow("dots") << "2001.12.3" << QDate(2001, 12, 3) << false;
+    QTest::newRow("no such day") << "1985-02-30" << QDate() << true;
+    QTest::newRow("not a date") << "8506" << QDate() << true;
+}
+
+// A date typed whole in the usual forms is taken; a text that is no date leaves the old value and says so.
+void TestDataWidgets::dateTakesTypedForms() {
+    QFETCH(QString, typed);
+    QFETCH(QDate, stored);
+    QFETCH(bool, noticed);
+    QWidget form;
+    auto* date = new vm::DBDateEdit(&form);
+    auto* next = new QLineEdit(&form);
+    next->move(0, 40);
+    date->setDataSource(m_source.get());
+    date->setDataField("BirthDay");
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (const QDate before : {QDate(1980, 3, 7), QDate()}) {
+        date->setFocus();
+        if (!date->isNull())
+            date->selectAll();
+        QTest::keyClicks(date, typed);
+        QTest::keyClick(date, Qt::Key_Tab);
+        QVERIFY(next->hasFocus());
+        const QDate expected = noticed ? before : stored;
+        QCOMPARE(m_ds->fieldByName("BirthDay")->asDate(), expected);
+        QCOMPARE(date->isNull(), !expected.isValid());
+        if (expected.isValid())
+            QCOMPARE(date->date(), expected);
+        QLabel* notice = vm::Notice::shownAt(date);
+        QCOMPARE(notice != nullptr, noticed);
+        if (notice) {
+            QCOMPARE(notice->text(), vm::DBDateEdit::notADateNotice(typed));
+            notice->hide();
+        }
+        m_ds->cancel();
+        m_ds->next();
+    }
+    // Clearing the box empties the field.
+    m_ds->first();
+    date->setFocus();
+    date->selectAll();
+    QTest::keyClick(date, Qt::Key_Backspace);
+    QTest::keyClick(date, Qt::Key_Tab);
+    QVERIFY(m_ds->fieldByName("BirthDay")->isNull());
+    QVERIFY(date->isNull());
+}
+
+// Tab and Shift+Tab leave the date, empty or not, for the next and the previous control.
+void TestDataWidgets::dateTabMovesOn() {
+    QWidget form;
+    auto* before = new QLineEdit(&form);
+    auto* date = new vm::DBDateEdit(&form);
+    auto* after = new QLineEdit(&form);
+    date->move(0, 30);
+    after->move(0, 60);
+    date->setDataSource(m_source.get());
+    date->setDataField("BirthDay");
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (int row = 0; row < 2; ++row) {
+        QCOMPARE(date->isNull(), row == 1);
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_Tab);
+        QVERIFY2(after->hasFocus(), row ? "empty" : "filled");
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY2(before->hasFocus(), row ? "empty" : "filled");
+        m_ds->next();
+    }
+}
+
+// The calendar of an empty date opens at this month; a filled date's at its own.
+void TestDataWidgets::dateCalendarOfEmptyDateOpensAtToday() {
+    vm::Clock::setNow(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+    vm::DBDateEdit date;
+    date.setDataSource(m_source.get());
+    date.setDataField("BirthDay");
+    date.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&date));
+    const auto openedAt = [&] {
+        date.setFocus();
+        QTest::mouseClick(&date, Qt::LeftButton, {}, QPoint(date.width() - 6, date.height() / 2));
+        QCalendarWidget* calendar = date.calendarWidget();
+        const QPair<int, int> page(calendar->yearShown(), calendar->monthShown());
+        const bool shown = calendar->isVisible();
+        calendar->window()->hide();
+        return shown ? page : QPair<int, int>();
+    };
+    QCOMPARE(openedAt(), QPair(1980, 3));
+    m_ds->next();
+    QCOMPARE(openedAt(), QPair(2026, 12));
+    QVERIFY(date.isNull());
+    QVERIFY(m_ds->fieldByName("BirthDay")->isNull());
+    vm::Clock::reset();
 }
 
 QTEST_MAIN(TestDataWidgets)
