@@ -95,12 +95,13 @@ void TFm_UserInfo::accept() {
 }
 
 void TFm_UserInfo::BitBtn1Click() {
-    if (DBEdit1->text().isEmpty()) {
+    // The checks read what will be stored, not the boxes.
+    if (DBEdit1->link()->value().toString().isEmpty()) {
         vm::Dialogs::information(this, QStringLiteral("请输入姓名!"));
         DBEdit1->setFocus();
         return;
     }
-    const QString loginName = DBEdit2->text();
+    const QString loginName = DBEdit2->link()->value().toString();
     if (loginName.trimmed().isEmpty()) {
         vm::Dialogs::information(this, QStringLiteral("请输入登录名!"));
         DBEdit2->setFocus();

@@ -11,7 +11,8 @@ DBCheckBox::DBCheckBox(QWidget* parent) : DBCheckBox(QString(), parent) {}
 
 DBCheckBox::DBCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
     connect(&m_link, &FieldLink::refresh, this, &DBCheckBox::load);
-    connect(this, &QCheckBox::clicked, this, &DBCheckBox::clickedBox);
+    // toggled, not clicked: the accessibility interface's toggle and code change the box without a click.
+    connect(this, &QCheckBox::toggled, this, &DBCheckBox::toggledBox);
 }
 
 void DBCheckBox::load() {
@@ -25,7 +26,13 @@ void DBCheckBox::load() {
     setChecked(!f->asString().compare(want, Qt::CaseInsensitive));
 }
 
-void DBCheckBox::clickedBox(bool checked) {
+void DBCheckBox::toggledBox(bool checked) {
+    if (!m_link.field())
+        return;
+    if (!m_link.canWrite()) {
+        load();
+        return;
+    }
     writeOrReport(this, m_link, checked ? m_checked : m_unchecked);
 }
 

@@ -8,8 +8,8 @@ namespace vm {
 
 class DataSource;
 
-// A field shown as checked when it holds valueChecked (by default 1 / True). Ticking writes valueChecked or
-// valueUnchecked.
+// A field shown as checked when it holds valueChecked (by default 1 / True). Ticking (or any other change of the
+// box) writes valueChecked or valueUnchecked.
 class DBCheckBox : public QCheckBox {
     Q_OBJECT
 public:
@@ -23,7 +23,7 @@ public:
 
 private:
     void load();
-    void clickedBox(bool checked);
+    void toggledBox(bool checked);
 
     FieldLink m_link;
     QVariant m_checked = 1;

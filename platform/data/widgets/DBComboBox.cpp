@@ -10,11 +10,25 @@ namespace vm {
 
 DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent) {
     connect(&m_link, &FieldLink::refresh, this, &DBComboBox::load);
-    connect(this, &QComboBox::activated, this, [this](int index) { writeOrReport(this, m_link, itemText(index)); });
-    connect(this, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        if (isEditable() && lineEdit()->isModified())
-            writeOrReport(this, m_link, text);
+    // Whatever changes what is shown (typing, choosing, code, the accessibility interface) writes it.
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!isEditable())
+            store(index < 0 ? QVariant() : QVariant(itemText(index)));
     });
+    connect(this, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (isEditable())
+            store(text);
+    });
+}
+
+void DBComboBox::store(const QVariant& value) {
+    if (!m_link.field())
+        return;
+    if (!m_link.canWrite()) {
+        load();
+        return;
+    }
+    writeOrReport(this, m_link, value);
 }
 
 void DBComboBox::load() {

@@ -19,6 +19,7 @@ public:
 
 private:
     void load();
+    void store(const QVariant& value);
 
     FieldLink m_link;
 };

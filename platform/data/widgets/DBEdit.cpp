@@ -6,6 +6,8 @@
 
 #include <QSignalBlocker>
 
+#include <stdexcept>
+
 namespace vm {
 
 namespace {
@@ -16,7 +18,7 @@ bool isTextField(const Field* f) {
 
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent) {
     connect(&m_link, &FieldLink::refresh, this, &DBEdit::load);
-    connect(this, &QLineEdit::textEdited, this, &DBEdit::edited);
+    connect(this, &QLineEdit::textChanged, this, &DBEdit::changed);
     connect(this, &QLineEdit::editingFinished, this, &DBEdit::finished);
 }
 
@@ -31,27 +33,43 @@ void DBEdit::load() {
     const Field* f = m_link.field();
     setText(f ? f->asString() : QString());
     setReadOnly(f && !m_link.canWrite());
+    m_pending = false;
 }
 
-void DBEdit::edited(const QString& typed) {
-    QString text = typed;
+void DBEdit::changed(const QString& shown) {
+    Field* f = m_link.field();
+    if (!f)
+        return;
+    if (!m_link.canWrite()) {
+        load();
+        return;
+    }
+    if (!isTextField(f)) {
+        // Half-typed numbers and dates do not convert yet: the last word is had when editing ends.
+        try {
+            m_link.write(shown);
+            m_pending = false;
+        } catch (const std::runtime_error&) {
+            m_pending = true;
+        }
+        return;
+    }
+    QString text = shown;
     const int limit = byteLimit();
     if (limit > 0 && gbkLength(text) > limit) {
         int cursor = cursorPosition();
-        text = fitTyped(m_link.field()->asString(), text, &cursor, limit);
+        text = fitTyped(f->asString(), text, &cursor, limit);
         const QSignalBlocker block(this);
         setText(text);
         setCursorPosition(cursor);
     }
-    if (isTextField(m_link.field()))
-        writeOrReport(this, m_link, text);
+    writeOrReport(this, m_link, text);
 }
 
 void DBEdit::finished() {
-    const Field* f = m_link.field();
-    if (!f || isTextField(f) || !isModified())
+    if (!m_pending || !m_link.field())
         return;
-    setModified(false);
+    m_pending = false;
     writeOrReport(this, m_link, text());
 }
 

@@ -8,8 +8,9 @@ namespace vm {
 
 class DataSource;
 
-// One-line edit of a field. Text fields are written as they are typed and held within the column's GBK byte
-// length; other fields are written when editing ends.
+// One-line edit of a field. Whatever puts text into it (typing, a completer, code, the accessibility interface),
+// the field holds what it shows: text fields are held within the column's GBK byte length, other fields are
+// written as soon as the text converts (a text that does not is reported when editing ends).
 class DBEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -23,12 +24,13 @@ public:
 
 private:
     void load();
-    void edited(const QString& text);
+    void changed(const QString& text);
     void finished();
     int byteLimit() const;
 
     FieldLink m_link;
     int m_maxBytes = 0;
+    bool m_pending = false;
 };
 
 } // namespace vm

@@ -11,6 +11,8 @@ namespace vm {
 
 DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent) {
     connect(&m_link, &FieldLink::refresh, this, &DBLookupComboBox::load);
+    // Choosing, the arrow keys, the wheel and code all change the current item.
+    connect(this, &QComboBox::currentIndexChanged, this, &DBLookupComboBox::chosen);
     connect(this, &QComboBox::activated, this, &DBLookupComboBox::chosen);
 }
 
@@ -67,12 +69,13 @@ void DBLookupComboBox::load() {
 }
 
 void DBLookupComboBox::chosen(int index) {
+    if (!m_link.field())
+        return;
     if (!m_link.canWrite()) {
         load();
         return;
     }
-    if (index >= 0)
-        writeOrReport(this, m_link, itemData(index));
+    writeOrReport(this, m_link, index >= 0 ? itemData(index) : QVariant());
 }
 
 void DBLookupComboBox::keyPressEvent(QKeyEvent* event) {

@@ -30,6 +30,10 @@ void DBMemo::changed() {
     const Field* f = m_link.field();
     if (!f)
         return;
+    if (!m_link.canWrite()) {
+        load();
+        return;
+    }
     QString text = toPlainText();
     int limit = f->size();
     if (m_maxBytes > 0 && (limit <= 0 || m_maxBytes < limit))

@@ -8,7 +8,7 @@ namespace vm {
 
 class DataSource;
 
-// Several-line text of a field, written as it is typed and held within the column's GBK byte length.
+// Several-line text of a field, written whatever puts it there and held within the column's GBK byte length.
 class DBMemo : public QPlainTextEdit {
     Q_OBJECT
 public:

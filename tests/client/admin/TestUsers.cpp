@@ -10,6 +10,7 @@
 #include "shared/TdxDBGrid.h"
 #include "tests/support/Screenshot.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -30,6 +31,13 @@ void type(QLineEdit* edit, const QString& text) {
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QApplication::sendEvent(edit, &commit);
+}
+
+// What a screen reader or a test tool does: the accessibility interface's set-text, no key pressed.
+void setAccessibleText(QLineEdit* edit, const QString& text) {
+    QAccessibleInterface* ai = QAccessible::queryAccessibleInterface(edit);
+    QVERIFY(ai && ai->editableTextInterface());
+    ai->editableTextInterface()->replaceText(0, ai->textInterface()->characterCount(), text);
 }
 
 } // namespace
@@ -202,6 +210,28 @@ private Q_SLOTS:
         } else {
             QVERIFY(PasswordHash::verifyHash(QStringLiteral("neu"), f->password(3)));
         }
+    }
+
+    // Name and login put in by a screen reader are stored as shown, and the checks see them.
+    void addUserThroughAccessibility() {
+        TFm_User list(f->owner.get(), f->dm->ADOC_NSM);
+        list.show();
+        withUserInfo(list, &TFm_User::ToolButton1Click, [&](TFm_UserInfo* w) {
+            setAccessibleText(w->DBEdit1, QStringLiteral("赵六"));
+            setAccessibleText(w->DBEdit2, QStringLiteral("zl"));
+            w->BitBtn1->click();
+        });
+        QVERIFY(f->shownTexts().isEmpty());
+        QCOMPARE(f->fx.dump("select UserName, LoginName, IsValid from UserInfo where UserID=5"),
+                 QStringLiteral("赵六:zl:1"));
+        // A name emptied that way is refused, as an empty typed one is.
+        QVERIFY(locate(list, "zl"));
+        withUserInfo(list, &TFm_User::ToolButton2Click, [&](TFm_UserInfo* w) {
+            setAccessibleText(w->DBEdit1, QString());
+            w->BitBtn1->click();
+        });
+        QCOMPARE(f->shownTexts(), QStringList({QStringLiteral("请输入姓名!")}));
+        QCOMPARE(f->fx.dump("select UserName from UserInfo where UserID=5"), QStringLiteral("赵六"));
     }
 
     void cancelLeavesTheRows() {

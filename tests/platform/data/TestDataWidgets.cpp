@@ -2,6 +2,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/widgets/DBCheckBox.h"
+#include "platform/data/widgets/DBComboBox.h"
 #include "platform/data/widgets/DBDateEdit.h"
 #include "platform/data/widgets/DBEdit.h"
 #include "platform/data/widgets/DBImage.h"
@@ -13,6 +14,8 @@
 #include "platform/ui/Notice.h"
 #include "tests/support/AppFixture.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QBuffer>
 #include <QCalendarWidget>
@@ -22,12 +25,34 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
+
 // Typing as a keyboard with an input method does: one key event per character, carrying its text.
 static void typeText(QWidget* w, const QString& text) {
     for (QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            QTest::keyClick(w, Qt::Key_Return);
+            continue;
+        }
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &press);
     }
+}
+
+// What a screen reader or a test tool does to put text into a control.
+static void setAccessibleText(QWidget* w, const QString& text) {
+    QAccessibleInterface* ai = QAccessible::queryAccessibleInterface(w);
+    QVERIFY(ai);
+    QAccessibleEditableTextInterface* editable = ai->editableTextInterface();
+    QVERIFY(editable);
+    editable->replaceText(0, ai->textInterface()->characterCount(), text);
+}
+
+static void doAccessibleAction(QWidget* w, const QString& action) {
+    QAccessibleInterface* ai = QAccessible::queryAccessibleInterface(w);
+    QVERIFY(ai && ai->actionInterface());
+    QVERIFY(ai->actionInterface()->actionNames().contains(action));
+    ai->actionInterface()->doAction(action);
 }
 
 // Data-aware controls bound to a contact dataset: they show the current row and write what is typed into it.
@@ -47,6 +72,10 @@ private slots:
     void imageShowsBlob();
     void disabledControlsWaitForEnable();
     void readOnlyLinkNeverWrites();
+    void controlStoresWhatItShows_data();
+    void controlStoresWhatItShows();
+    void controlWithoutWriteShowsTheField_data();
+    void controlWithoutWriteShowsTheField();
     void dateTakesTypedForms_data();
     void dateTakesTypedForms();
     void dateTabMovesOn();
@@ -309,6 +338,228 @@ void TestDataWidgets::readOnlyLinkNeverWrites() {
     QCOMPARE(m_ds->fieldByName("Name")->asString(), QStringLiteral("张三"));
     m_ds->cancel();
     QVERIFY(edit.isReadOnly());
+}
+
+// One data control of each kind on the second row (李四: no birthday, not default, Sex 1, no city), and what it
+// shows as text.
+struct BoundControl {
+    std::unique_ptr<QWidget> widget;
+    std::function<QString()> shown;
+    QString field;
+};
+
+static BoundControl makeControl(const QString& kind, vm::DataSource* source, vm::DataSource* sexSource) {
+    BoundControl c;
+    if (kind == "edit") {
+        auto* w = new vm::DBEdit;
+        w->setDataSource(source);
+        w->setDataField("Name");
+        c.field = "Name";
+        c.shown = [w] { return w->text(); };
+        c.widget.reset(w);
+    } else if (kind == "memo") {
+        auto* w = new vm::DBMemo;
+        w->setDataSource(source);
+        w->setDataField("Remark2");
+        c.field = "Remark2";
+        c.shown = [w] { return w->toPlainText(); };
+        c.widget.reset(w);
+    } else if (kind == "combo") {
+        auto* w = new vm::DBComboBox;
+        w->setEditable(true);
+        w->addItems({QStringLiteral("成都"), QStringLiteral("重庆")});
+        w->setDataSource(source);
+        w->setDataField("CityName");
+        c.field = "CityName";
+        c.shown = [w] { return w->currentText(); };
+        c.widget.reset(w);
+    } else if (kind == "list combo") {
+        auto* w = new vm::DBComboBox;
+        w->addItems({QStringLiteral("成都"), QStringLiteral("重庆")});
+        w->setDataSource(source);
+        w->setDataField("CityName");
+        c.field = "CityName";
+        c.shown = [w] { return w->currentText(); };
+        c.widget.reset(w);
+    } else if (kind == "date") {
+        auto* w = new vm::DBDateEdit;
+        w->setDataSource(source);
+        w->setDataField("BirthDay");
+        c.field = "BirthDay";
+        c.shown = [w] { return w->isNull() ? QString() : w->date().toString(Qt::ISODate); };
+        c.widget.reset(w);
+    } else if (kind == "check box") {
+        auto* w = new vm::DBCheckBox;
+        w->setDataSource(source);
+        w->setDataField("IsDefault");
+        c.field = "IsDefault";
+        c.shown = [w] { return QString::number(w->isChecked() ? 1 : 0); };
+        c.widget.reset(w);
+    } else if (kind == "lookup") {
+        auto* w = new vm::DBLookupComboBox;
+        w->setDataSource(source);
+        w->setDataField("Sex");
+        c.field = "Sex";
+        w->setListSource(sexSource);
+        w->setKeyField("SexID");
+        w->setListField("SexName");
+        c.shown = [w] { return w->currentData().toString(); };
+        c.widget.reset(w);
+    }
+    return c;
+}
+
+// Puts input into the control one way: "typed" (keys), "code" (the control's own setter) or "accessible" (the
+// accessibility interface's set-text, or its toggle action for a check box).
+static void enter(QWidget* w, const QString& way, const QString& input) {
+    w->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        if (way == "typed") {
+            edit->selectAll();
+            typeText(edit, input);
+        } else if (way == "code") {
+            edit->setText(input);
+        } else {
+            setAccessibleText(edit, input);
+        }
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+        if (way == "typed") {
+            memo->selectAll();
+            typeText(memo, input);
+        } else if (way == "code") {
+            memo->setPlainText(input);
+        } else {
+            setAccessibleText(memo, input);
+        }
+    } else if (auto* date = qobject_cast<QDateEdit*>(w)) {
+        if (way == "typed") {
+            QTest::keyClicks(date, input);
+            QTest::keyClick(date, Qt::Key_Tab);
+        } else if (way == "code") {
+            date->setDate(QDate::fromString(input, Qt::ISODate));
+        } else {
+            setAccessibleText(date, input);
+        }
+    } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+        if (way == "typed")
+            QTest::keyClick(box, Qt::Key_Space);
+        else if (way == "code")
+            box->setChecked(input == "1");
+        else
+            doAccessibleAction(box, QAccessibleActionInterface::toggleAction());
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (combo->isEditable()) {
+            if (way == "typed") {
+                combo->lineEdit()->selectAll();
+                typeText(combo->lineEdit(), input);
+            } else if (way == "code") {
+                combo->setEditText(input);
+            } else {
+                setAccessibleText(combo->lineEdit(), input);
+            }
+        } else if (way == "typed") {
+            QTest::keyClick(combo, Qt::Key_Down);
+        } else {
+            combo->setCurrentIndex(combo->findText(input));
+        }
+    }
+}
+
+void TestDataWidgets::controlStoresWhatItShows_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("stored");
+    for (const char* way : {"typed", "code", "accessible"}) {
+        const QByteArray w(way);
+        QTest::newRow("edit " + w) << "edit" << way << QStringLiteral("王五") << QStringLiteral("王五");
+        QTest::newRow("memo " + w) << "memo" << way << QStringLiteral("老客户\n常联系")
+                                   << QStringLiteral("老客户\n常联系");
+        QTest::newRow("combo " + w) << "combo" << way << QStringLiteral("绵阳") << QStringLiteral("绵阳");
+        QTest::newRow("date " + w) << "date" << way << "1985-06-15"
+                                   << "1985-06-15";
+        QTest::newRow("check box " + w) << "check box" << way << "1"
+                                        << "1";
+    }
+    QTest::newRow("list combo typed") << "list combo"
+                                      << "typed" << QString() << QStringLiteral("成都");
+    QTest::newRow("list combo code") << "list combo"
+                                     << "code" << QStringLiteral("重庆") << QStringLiteral("重庆");
+    QTest::newRow("lookup typed") << "lookup"
+                                  << "typed" << QString() << "2";
+    QTest::newRow("lookup code") << "lookup"
+                                 << "code" << QStringLiteral("女") << "2";
+}
+
+// Whatever puts a value into a data control (typing, code, a screen reader), the row holds what the control shows.
+void TestDataWidgets::controlStoresWhatItShows() {
+    QFETCH(QString, kind);
+    QFETCH(QString, way);
+    QFETCH(QString, input);
+    QFETCH(QString, stored);
+    vm::Dataset sex;
+    sex.setConnection(m_conn.get());
+    sex.setSql("select * from Sex order by SexID");
+    sex.open();
+    vm::DataSource sexSource(&sex);
+    m_ds->next();
+    m_ds->edit();
+    BoundControl c = makeControl(kind, m_source.get(), &sexSource);
+    QVERIFY(c.widget);
+    c.widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(c.widget.get()));
+    enter(c.widget.get(), way, input);
+    QCOMPARE(c.shown(), stored);
+    const auto storedValue = [&] {
+        const vm::Field* f = m_ds->fieldByName(c.field);
+        return f->dataType() == vm::FieldType::DateTime ? f->asDate().toString(Qt::ISODate) : f->asString();
+    };
+    QCOMPARE(storedValue(), stored);
+    m_ds->post();
+    m_ds->close();
+    m_ds->open();
+    m_ds->next();
+    QCOMPARE(storedValue(), stored);
+    QCOMPARE(c.shown(), stored);
+}
+
+void TestDataWidgets::controlWithoutWriteShowsTheField_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("shown");
+    for (const char* way : {"code", "accessible"}) {
+        const QByteArray w(way);
+        QTest::newRow("edit " + w) << "edit" << way << QStringLiteral("王五") << QStringLiteral("李四");
+        QTest::newRow("memo " + w) << "memo" << way << QStringLiteral("备注") << QString();
+        QTest::newRow("combo " + w) << "combo" << way << QStringLiteral("绵阳") << QString();
+        QTest::newRow("check box " + w) << "check box" << way << "1"
+                                        << "0";
+    }
+    QTest::newRow("lookup code") << "lookup"
+                                 << "code" << QStringLiteral("女") << "1";
+}
+
+// Where nothing may be written (browsing without automatic edit, as for a user without edit right), text put into
+// a control by code or a screen reader is not left on show as if it were stored.
+void TestDataWidgets::controlWithoutWriteShowsTheField() {
+    QFETCH(QString, kind);
+    QFETCH(QString, way);
+    QFETCH(QString, input);
+    QFETCH(QString, shown);
+    vm::Dataset sex;
+    sex.setConnection(m_conn.get());
+    sex.setSql("select * from Sex order by SexID");
+    sex.open();
+    vm::DataSource sexSource(&sex);
+    m_source->setAutoEdit(false);
+    m_ds->next();
+    BoundControl c = makeControl(kind, m_source.get(), &sexSource);
+    c.widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(c.widget.get()));
+    enter(c.widget.get(), way, input);
+    QCOMPARE(m_ds->state(), vm::Dataset::State::Browse);
+    QCOMPARE(c.shown(), shown);
 }
 
 void TestDataWidgets::dateTakesTypedForms_data() {
