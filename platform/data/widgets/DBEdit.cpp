@@ -62,6 +62,7 @@ void DBEdit::changed(const QString& shown) {
         const QSignalBlocker block(this);
         setText(text);
         setCursorPosition(cursor);
+        noticeCut(this, limit);
     }
     writeOrReport(this, m_link, text);
 }

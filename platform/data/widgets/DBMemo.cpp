@@ -47,6 +47,7 @@ void DBMemo::changed() {
         cursor.setPosition(position);
         setTextCursor(cursor);
         m_loading = false;
+        noticeCut(this, limit);
     }
     writeOrReport(this, m_link, text);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/text/Gbk.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Notice.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -17,6 +18,14 @@ bool writeOrReport(QWidget* control, FieldLink& link, const QVariant& value) {
         emit link.refresh();
         return false;
     }
+}
+
+QString cutNotice(int maxBytes) {
+    return QStringLiteral("文字超出此栏的长度（%1字节），超出的部分已截去。").arg(maxBytes);
+}
+
+void noticeCut(QWidget* control, int maxBytes) {
+    Notice::show(control, cutNotice(maxBytes));
 }
 
 QString fitTyped(const QString& before, const QString& typed, int* cursor, int maxBytes) {

@@ -9,6 +9,7 @@
 #include "platform/data/widgets/DBLabel.h"
 #include "platform/data/widgets/DBLookupComboBox.h"
 #include "platform/data/widgets/DBMemo.h"
+#include "platform/data/widgets/DataControl.h"
 #include "platform/os/Clock.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Notice.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -80,6 +82,8 @@ private slots:
     void dateTakesTypedForms();
     void dateTabMovesOn();
     void dateCalendarOfEmptyDateOpensAtToday();
+    void cutTextIsNoticed_data();
+    void cutTextIsNoticed();
 
 private:
     std::unique_ptr<vm::test::AppFixture> m_fx;
@@ -666,6 +670,65 @@ void TestDataWidgets::dateCalendarOfEmptyDateOpensAtToday() {
     QVERIFY(date.isNull());
     QVERIFY(m_ds->fieldByName("BirthDay")->isNull());
     vm::Clock::reset();
+}
+
+void TestDataWidgets::cutTextIsNoticed_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("way");
+    for (const char* control : {"edit", "memo"}) {
+        for (const char* way : {"pasted", "code"})
+            QTest::newRow(QByteArray(control) + " " + way) << control << way;
+    }
+}
+
+// Text longer than the field is cut to its length, and the user is told so at the control.
+void TestDataWidgets::cutTextIsNoticed() {
+    QFETCH(QString, control);
+    QFETCH(QString, way);
+    const QString text = QString(600, QChar(0x4E00));
+    const QString kept = QString(250, QChar(0x4E00));
+    QWidget* w = nullptr;
+    std::function<QString()> shown;
+    vm::DBEdit edit;
+    vm::DBMemo memo;
+    if (control == "edit") {
+        edit.setDataSource(m_source.get());
+        edit.setDataField("Remark2");
+        w = &edit;
+        shown = [&] { return edit.text(); };
+    } else {
+        memo.setDataSource(m_source.get());
+        memo.setDataField("Remark2");
+        w = &memo;
+        shown = [&] { return memo.toPlainText(); };
+    }
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(!vm::Notice::shownAt(w));
+    w->setFocus();
+    if (way == "code") {
+        if (control == "edit")
+            edit.setText(text);
+        else
+            memo.setPlainText(text);
+    } else {
+        QApplication::clipboard()->setText(text);
+        QTest::keySequence(w, QKeySequence::SelectAll);
+        QTest::keySequence(w, QKeySequence::Paste);
+    }
+    QCOMPARE(shown(), kept);
+    QCOMPARE(m_ds->fieldByName("Remark2")->asString(), kept);
+    QLabel* notice = vm::Notice::shownAt(w);
+    QVERIFY(notice);
+    QCOMPARE(notice->text(), vm::cutNotice(500));
+    // Text within the length is taken without a word.
+    notice->hide();
+    if (control == "edit")
+        edit.setText(QStringLiteral("短"));
+    else
+        memo.setPlainText(QStringLiteral("短"));
+    QCOMPARE(m_ds->fieldByName("Remark2")->asString(), QStringLiteral("短"));
+    QVERIFY(!vm::Notice::shownAt(w));
 }
 
 QTEST_MAIN(TestDataWidgets)
