@@ -32,6 +32,8 @@ void DBEdit::load() {
     const QSignalBlocker block(this);
     const Field* f = m_link.field();
     setText(f ? f->asString() : QString());
+    // The beginning of a long text is what identifies it.
+    setCursorPosition(0);
     setReadOnly(f && !m_link.canWrite());
     m_pending = false;
 }

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -372,6 +373,31 @@ private Q_SLOTS:
         QVERIFY(DecodePicture(QByteArray("not a picture"), 2, &reason).isNull());
         QCOMPARE(vm::Dialogs::shown().at(0).text, QStringLiteral("照片无法显示：") + reason);
         QVERIFY(!main->Image1->isVisible());
+    }
+
+    // A text longer than its box shows its beginning, which names it, also after paging and with the panel narrow.
+    void longTextsShowTheirBeginning() {
+        const QString corp = QStringLiteral("成都鼎盛食品股份有限公司第二分公司华西片区营销服务中心");
+        const QString address = QStringLiteral("四川省成都市高新区天府大道北段1700号环球中心W6区1205室");
+        t->exec("Update ContactManInfo Set CorpName=?, Address=? where ContactManID in (1, 2)", {corp, address});
+        showMain();
+        select(1);
+        for (int id : {1, 2, 1}) {
+            goTo(id);
+            for (const char* name : {"DBDetail_CorpName", "DBDetail_Address"}) {
+                auto* edit = main->Pnl_Detail->findChild<QLineEdit*>(QString::fromLatin1(name));
+                QVERIFY2(edit, name);
+                QCOMPARE(edit->text(), QString::fromLatin1(name).endsWith("CorpName") ? corp : address);
+                QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) > edit->width(), name);
+                edit->grab();
+                QCOMPARE(edit->cursorPosition(), 0);
+                // The caret sits at the left edge: the box is not scrolled to the end.
+                QVERIFY2(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() <
+                             edit->fontMetrics().horizontalAdvance(QStringLiteral("成")),
+                         name);
+            }
+        }
+        shoot(main->Pnl_Detail, QStringLiteral("DetailPanel_longTexts"));
     }
 
     // Each page and the records grid, looked at.
