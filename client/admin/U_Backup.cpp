@@ -72,7 +72,7 @@ void TFm_BackUp::BitBtn1Click() {
         QDir().mkdir(info.absolutePath());
         vm::SqliteBackup::copyDatabase(DataPath, info.absoluteFilePath());
     } catch (const vm::DbError& e) {
-        vm::Dialogs::information(this, QStringLiteral("数据备份失败：") + e.message());
+        vm::Dialogs::information(this, QStringLiteral("数据备份失败：") + e.message(), QString(), e.details());
         return;
     }
     vm::Dialogs::information(this, QStringLiteral("文件备份成功!"));

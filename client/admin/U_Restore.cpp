@@ -124,7 +124,7 @@ QString TFm_Restore::CheckedCopy(const QString& chosen) {
     try {
         vm::SqliteBackup::copyDatabase(source, copy);
     } catch (const vm::DbError& e) {
-        throw vm::DbError(QStringLiteral("不是本系统的数据库（") + e.message() + QStringLiteral("）"));
+        throw vm::DbError(QStringLiteral("不是本系统的数据库（") + e.message() + QStringLiteral("）"), e.details());
     }
     if (source != chosen)
         QFile::remove(source);
@@ -189,8 +189,9 @@ void TFm_Restore::BitBtn1Click() {
     } catch (const vm::DbError& e) {
         if (!checked.isEmpty())
             QFile::remove(checked);
-        vm::Dialogs::information(this, QStringLiteral("数据恢复失败：") + e.message() +
-                                           QStringLiteral("，原数据库未作改动。"));
+        vm::Dialogs::information(
+            this, QStringLiteral("数据恢复失败：") + e.message() + QStringLiteral("，原数据库未作改动。"), QString(),
+            e.details());
         return;
     }
     vm::Dialogs::information(this, QStringLiteral("数据恢复完毕,请重新登录系统!"));

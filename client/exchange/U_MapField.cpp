@@ -6,6 +6,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/DatasetModel.h"
+#include "platform/data/DbError.h"
 #include "platform/data/MemData.h"
 #include "platform/data/Transaction.h"
 #include "platform/os/Clock.h"
@@ -364,6 +365,7 @@ bool TFm_MapField::ImportRows() {
     const int rows = m_book.rowCount();
     int row = 1;
     QString failure;
+    QString failureDetails;
     dxMMap->disableControls();
     contact->disableControls();
     m_progress = new TFm_ImportProgress(this, rows - 1);
@@ -382,6 +384,7 @@ bool TFm_MapField::ImportRows() {
         transaction.commit();
     } catch (const std::exception& e) {
         failure = QStringLiteral("第%1行: %2").arg(row + 1).arg(QString::fromUtf8(e.what()));
+        failureDetails = vm::detailsOf(e);
         if (contact->state() != vm::Dataset::State::Browse)
             contact->cancel();
     }
@@ -401,8 +404,8 @@ bool TFm_MapField::ImportRows() {
         }
     }
     if (!failure.isEmpty()) {
-        qCWarning(lcExcelImport) << "import failed:" << failure;
-        vm::Dialogs::information(this, ImportFailedText + QLatin1Char('\n') + failure);
+        qCWarning(lcExcelImport) << "import failed:" << failure << failureDetails;
+        vm::Dialogs::information(this, ImportFailedText + QLatin1Char('\n') + failure, QString(), failureDetails);
         return false;
     }
     return true;

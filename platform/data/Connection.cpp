@@ -2,6 +2,7 @@
 
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DbError.h"
+#include "platform/data/DbFailure.h"
 #include "platform/data/GbkCollation.h"
 #include "platform/data/RowCodec.h"
 #include "platform/text/DateFormats.h"
@@ -25,13 +26,16 @@ namespace vm {
 
 namespace {
 
-QString sqliteError(sqlite3* db) {
-    return QString::fromUtf8(sqlite3_errmsg(db));
+DbError sqliteError(sqlite3* db) {
+    return makeDbError(sqlite3_extended_errcode(db), QString(), QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
-QString queryError(const QSqlQuery& q) {
-    const QSqlError e = q.lastError();
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+DbError driverError(const QSqlError& e) {
+    return makeDbError(0, e.nativeErrorCode(), e.databaseText().isEmpty() ? e.text() : e.databaseText());
+}
+
+DbError queryError(const QSqlQuery& q) {
+    return driverError(q.lastError());
 }
 
 // The table a single-table statement reads, for statements whose columns do not say it.
@@ -96,7 +100,7 @@ void bindAll(sqlite3* db, sqlite3_stmt* st, const SqlParams& params) {
         if (index > sqlite3_bind_parameter_count(st))
             continue;
         if (bindSqlite(st, index, p.value) != SQLITE_OK)
-            throw DbError(sqliteError(db));
+            throw sqliteError(db);
     }
 }
 
@@ -119,7 +123,7 @@ class SqliteStatement {
 public:
     SqliteStatement(sqlite3* db, const char*& sql) {
         if (sqlite3_prepare_v2(db, sql, -1, &m_st, &sql) != SQLITE_OK)
-            throw DbError(sqliteError(db));
+            throw sqliteError(db);
     }
     ~SqliteStatement() { sqlite3_finalize(m_st); }
     SqliteStatement(const SqliteStatement&) = delete;
@@ -264,7 +268,7 @@ void Connection::open() {
             // Without it the server cuts text and image values at 4 KB.
             QSqlQuery q(db);
             if (!q.exec(QStringLiteral("SET TEXTSIZE 2147483647")))
-                error = queryError(q);
+                error = q.lastError().text();
         }
     }
     if (!error.isEmpty()) {
@@ -310,7 +314,7 @@ sqlite3_stmt* Connection::keptStatement(sqlite3* db, const QByteArray& text) {
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, &tail) != SQLITE_OK)
-        throw DbError(sqliteError(db));
+        throw sqliteError(db);
     while (tail && (*tail == ' ' || *tail == '\n' || *tail == '\r' || *tail == '\t' || *tail == ';'))
         ++tail;
     if (!st || (tail && *tail)) {
@@ -343,7 +347,7 @@ qint64 Connection::execute(const QString& sql, const SqlParams& params) {
             while ((rc = sqlite3_step(kept)) == SQLITE_ROW) {
             }
             if (rc != SQLITE_DONE)
-                throw DbError(sqliteError(db));
+                throw sqliteError(db);
             return sqlite3_changes(db);
         }
         const char* tail = text.constData();
@@ -357,17 +361,17 @@ qint64 Connection::execute(const QString& sql, const SqlParams& params) {
             while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
             }
             if (rc != SQLITE_DONE)
-                throw DbError(sqliteError(db));
+                throw sqliteError(db);
             changed = sqlite3_changes(db);
         }
         return changed;
     }
     QSqlQuery q(database());
     if (!q.prepare(sql))
-        throw DbError(queryError(q));
+        throw queryError(q);
     bindQuery(q, params);
     if (!q.exec())
-        throw DbError(queryError(q));
+        throw queryError(q);
     return q.numRowsAffected();
 }
 
@@ -379,10 +383,10 @@ QVariant Connection::insertReturningKey(const QString& insert, const SqlParams& 
     }
     QSqlQuery q(database());
     if (!q.prepare(m_dialect.insertReturningKey(insert)))
-        throw DbError(queryError(q));
+        throw queryError(q);
     bindQuery(q, params);
     if (!q.exec())
-        throw DbError(queryError(q));
+        throw queryError(q);
     do {
         if (q.isSelect() && q.next())
             return q.value(0);
@@ -463,17 +467,17 @@ QueryResult Connection::select(const QString& sql, const SqlParams& params) {
             result.rows.push_back(w.finish());
         }
         if (rc != SQLITE_DONE)
-            throw DbError(sqliteError(db));
+            throw sqliteError(db);
         return result;
     }
 
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(queryError(q));
+        throw queryError(q);
     bindQuery(q, params);
     if (!q.exec())
-        throw DbError(queryError(q));
+        throw queryError(q);
     const QSqlRecord rec = q.record();
     const TableInfo info = statementTable.isEmpty() ? TableInfo() : tableInfo(statementTable);
     result.columns = describeSqlServerColumns(rec, statementTable, info.columns, info.keys);
@@ -485,7 +489,7 @@ QueryResult Connection::select(const QString& sql, const SqlParams& params) {
         result.rows.push_back(w.finish());
     }
     if (q.lastError().isValid())
-        throw DbError(queryError(q));
+        throw queryError(q);
     return result;
 }
 
@@ -498,8 +502,10 @@ void Connection::beginTransaction() {
         return;
     }
     QSqlDatabase db = database();
-    if (!db.transaction())
-        throw DbError(QStringLiteral("cannot begin a transaction: %1").arg(db.lastError().text()));
+    if (!db.transaction()) {
+        const DbError e = driverError(db.lastError());
+        throw e.details().isEmpty() ? DbError(QStringLiteral("cannot begin a transaction: %1").arg(e.message())) : e;
+    }
 }
 
 void Connection::commitTransaction() {
@@ -510,7 +516,7 @@ void Connection::commitTransaction() {
     }
     QSqlDatabase db = database();
     if (!db.commit())
-        throw DbError(db.lastError().text());
+        throw driverError(db.lastError());
 }
 
 void Connection::rollbackTransaction() {
@@ -523,7 +529,7 @@ void Connection::rollbackTransaction() {
     }
     QSqlDatabase db = database();
     if (!db.rollback())
-        throw DbError(db.lastError().text());
+        throw driverError(db.lastError());
 }
 
 // Read once per table and connection: the list opens the same few statements again and again.
@@ -537,10 +543,10 @@ Connection::TableInfo Connection::tableInfo(const QString& table) {
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? "
                                   "ORDER BY ORDINAL_POSITION")))
-        throw DbError(queryError(q));
+        throw queryError(q);
     q.addBindValue(table);
     if (!q.exec())
-        throw DbError(queryError(q));
+        throw queryError(q);
     while (q.next())
         info.columns << q.value(0).toString().trimmed();
     const QSqlIndex primary = database().primaryIndex(table);

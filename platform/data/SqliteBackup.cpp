@@ -1,6 +1,7 @@
 #include "platform/data/SqliteBackup.h"
 
 #include "platform/data/DbError.h"
+#include "platform/data/DbFailure.h"
 #include "platform/data/GbkCollation.h"
 
 #include <QDir>
@@ -44,7 +45,8 @@ private:
 void copyPages(sqlite3* destination, sqlite3* source, int busyTimeoutMs) {
     sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main");
     if (!backup)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(destination)));
+        throw makeDbError(sqlite3_extended_errcode(destination), QString(),
+                          QString::fromUtf8(sqlite3_errmsg(destination)));
     QElapsedTimer waited;
     waited.start();
     int rc = SQLITE_OK;
@@ -60,7 +62,7 @@ void copyPages(sqlite3* destination, sqlite3* source, int busyTimeoutMs) {
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
         throw DbError(QStringLiteral("数据库正忙，等待超时"));
     if (rc != SQLITE_DONE)
-        throw DbError(QString::fromUtf8(sqlite3_errstr(rc)));
+        throw makeDbError(rc, QString(), QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 } // namespace

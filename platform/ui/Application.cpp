@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include "platform/data/DbError.h"
 #include "platform/ui/Dialogs.h"
 
 #include <exception>
@@ -19,7 +20,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 
 void Application::ShowException(const std::exception& e) {
     // Our own error classes (conversion, database) keep their message in UTF-8 behind what().
-    Dialogs::error(activeWindow(), QString::fromUtf8(e.what()));
+    Dialogs::error(activeWindow(), QString::fromUtf8(e.what()), QString(), detailsOf(e));
 }
 
 } // namespace vm

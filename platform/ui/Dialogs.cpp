@@ -92,11 +92,11 @@ QString Dialogs::defaultCaption(Kind kind) {
 
 QMessageBox::StandardButton Dialogs::message(QWidget* parent, Kind kind, const QString& caption, const QString& text,
                                              QMessageBox::StandardButtons buttons,
-                                             QMessageBox::StandardButton defaultButton) {
+                                             QMessageBox::StandardButton defaultButton, const QString& details) {
     const QString title = caption.isEmpty() ? defaultCaption(kind) : caption;
     auto& s = script();
     if (s.on) {
-        s.shown.append({kind, title, text});
+        s.shown.append({kind, title, text, details});
         if (!s.answers.isEmpty())
             return s.answers.dequeue();
         return defaultButton != QMessageBox::NoButton ? defaultButton : firstButton(buttons);
@@ -109,19 +109,21 @@ QMessageBox::StandardButton Dialogs::message(QWidget* parent, Kind kind, const Q
     }
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-void Dialogs::information(QWidget* parent, const QString& text, const QString& caption) {
-    message(parent, Kind::Information, caption, text, QMessageBox::Ok);
+void Dialogs::information(QWidget* parent, const QString& text, const QString& caption, const QString& details) {
+    message(parent, Kind::Information, caption, text, QMessageBox::Ok, QMessageBox::NoButton, details);
 }
 
-void Dialogs::warning(QWidget* parent, const QString& text, const QString& caption) {
-    message(parent, Kind::Warning, caption, text, QMessageBox::Ok);
+void Dialogs::warning(QWidget* parent, const QString& text, const QString& caption, const QString& details) {
+    message(parent, Kind::Warning, caption, text, QMessageBox::Ok, QMessageBox::NoButton, details);
 }
 
-void Dialogs::error(QWidget* parent, const QString& text, const QString& caption) {
-    message(parent, Kind::Error, caption, text, QMessageBox::Ok);
+void Dialogs::error(QWidget* parent, const QString& text, const QString& caption, const QString& details) {
+    message(parent, Kind::Error, caption, text, QMessageBox::Ok, QMessageBox::NoButton, details);
 }
 
 bool Dialogs::confirm(QWidget* parent, const QString& text, const QString& caption) {

@@ -19,18 +19,24 @@ public:
         Kind kind;
         QString caption;
         QString text;
+        QString details;
     };
 
     // Boxes with the Chinese titles "信息", "警告", "错误", "确认" unless a caption is given.
-    static void information(QWidget* parent, const QString& text, const QString& caption = QString());
-    static void warning(QWidget* parent, const QString& text, const QString& caption = QString());
-    static void error(QWidget* parent, const QString& text, const QString& caption = QString());
+    // details, when given, is behind the box's "显示详细信息" button (the database's own words of an error, say).
+    static void information(QWidget* parent, const QString& text, const QString& caption = QString(),
+                            const QString& details = QString());
+    static void warning(QWidget* parent, const QString& text, const QString& caption = QString(),
+                        const QString& details = QString());
+    static void error(QWidget* parent, const QString& text, const QString& caption = QString(),
+                      const QString& details = QString());
     // Yes/No question; true for Yes.
     static bool confirm(QWidget* parent, const QString& text, const QString& caption = QString());
     // The general form: buttons "确定", "取消", "是(&Y)", "否(&N)", ...; returns the button pressed.
     static QMessageBox::StandardButton message(QWidget* parent, Kind kind, const QString& caption, const QString& text,
                                                QMessageBox::StandardButtons buttons,
-                                               QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+                                               QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                               const QString& details = QString());
 
     // File dialogs; an empty text when cancelled. selectedFilter receives the filter chosen.
     static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir = QString(),

@@ -1,5 +1,6 @@
 #include "platform/data/widgets/DataControl.h"
 
+#include "platform/data/DbError.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Notice.h"
@@ -14,7 +15,7 @@ bool writeOrReport(QWidget* control, FieldLink& link, const QVariant& value) {
         link.write(value);
         return true;
     } catch (const std::runtime_error& e) {
-        Dialogs::error(control, QString::fromStdString(e.what()));
+        Dialogs::error(control, QString::fromStdString(e.what()), QString(), detailsOf(e));
         emit link.refresh();
         return false;
     }

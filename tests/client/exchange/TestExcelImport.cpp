@@ -1,5 +1,7 @@
 #include "client/exchange/ImportProgress.h"
 #include "client/exchange/U_MapField.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DbFailure.h"
 #include "platform/data/MemData.h"
 #include "platform/grid/GridDelegate.h"
 #include "platform/grid/GridModel.h"
@@ -246,6 +248,25 @@ private Q_SLOTS:
         QCOMPARE(f->reloads, 1);
         QCOMPARE(f->contact.recordCount(), 1);
         QCOMPARE(f->contact.state(), vm::Dataset::State::Browse);
+    }
+
+    // A database that cannot grow (a full disk) stops the run in plain words; the database's own text is in the box's
+    // details, and nothing of the run stays.
+    void fullDatabaseSaysSoInPlainWords() {
+        Table t;
+        t.headers = {QStringLiteral("姓名"), QStringLiteral("备注")};
+        for (int i = 0; i < 200; ++i)
+            t.rows.append({QStringLiteral("人%1").arg(i), QString(200, QChar(0x5907))});
+        f->contact.connection()->execute(QStringLiteral("PRAGMA max_page_count = 1"));
+        QVERIFY(!import(t));
+        const QList<vm::Dialogs::Shown> shown = vm::Dialogs::shown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().text.startsWith(TFm_MapField::ImportFailedText + QStringLiteral("\n第")),
+                 qPrintable(shown.first().text));
+        QVERIFY2(shown.first().text.endsWith(QStringLiteral("行: ") + vm::plainDbFailureText(vm::DbFailure::Full)),
+                 qPrintable(shown.first().text));
+        QCOMPARE(shown.first().details, QStringLiteral("database or disk is full"));
+        QCOMPARE(contacts(*f, QStringLiteral("count(*)")), QStringLiteral("0"));
     }
 
     void unreadableWorkbook() {

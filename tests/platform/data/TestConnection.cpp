@@ -1,9 +1,11 @@
 #include "platform/data/Connection.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DbError.h"
+#include "platform/data/DbFailure.h"
 #include "tests/support/AppFixture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -156,6 +158,10 @@ private slots:
     void slowStatementOutlastsLoginTimeout();
     void sqliteOpens();
     void keptStatements();
+    void failureKinds_data();
+    void failureKinds();
+    void sqliteFailuresInPlainWords_data();
+    void sqliteFailuresInPlainWords();
 };
 
 void TestConnection::parse_data() {
@@ -439,6 +445,118 @@ void TestConnection::keptStatements() {
     c.open();
     c.execute(insert, {{{}, "p"}, {{}, "5"}});
     QCOMPARE(rows(), QStringLiteral("1:w:4|2:m:-|3:n:-|4:p:5"));
+}
+
+void TestConnection::failureKinds_data() {
+    QTest::addColumn<int>("sqliteCode");
+    QTest::addColumn<QString>("nativeCode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<vm::DbFailure>("kind");
+    QTest::newRow("sqlite busy") << SQLITE_BUSY << ""
+                                 << "database is locked" << vm::DbFailure::Busy;
+    QTest::newRow("sqlite locked, extended") << SQLITE_LOCKED_SHAREDCACHE << ""
+                                             << "" << vm::DbFailure::Busy;
+    QTest::newRow("sqlite full") << SQLITE_FULL << ""
+                                 << "database or disk is full" << vm::DbFailure::Full;
+    QTest::newRow("sqlite read-only, extended") << SQLITE_READONLY_DBMOVED << ""
+                                                << "" << vm::DbFailure::ReadOnly;
+    QTest::newRow("sqlite I/O, extended") << SQLITE_IOERR_FSYNC << ""
+                                          << "disk I/O error" << vm::DbFailure::Io;
+    QTest::newRow("sqlite not a database") << SQLITE_NOTADB << ""
+                                           << "file is not a database" << vm::DbFailure::Corrupt;
+    QTest::newRow("sqlite malformed") << SQLITE_CORRUPT << ""
+                                      << "" << vm::DbFailure::Corrupt;
+    QTest::newRow("sqlite cannot open") << SQLITE_CANTOPEN << ""
+                                        << "unable to open database file" << vm::DbFailure::CannotOpen;
+    QTest::newRow("sqlite code as driver text") << 0 << "13"
+                                                << "" << vm::DbFailure::Full;
+    QTest::newRow("sqlite text only") << 0 << ""
+                                      << "attempt to write a readonly database" << vm::DbFailure::ReadOnly;
+    QTest::newRow("odbc time-out") << 0 << "HYT00"
+                                   << "[FreeTDS][SQL Server]Query timeout expired" << vm::DbFailure::Busy;
+    QTest::newRow("odbc lock time-out") << 0 << "42000"
+                                        << "[FreeTDS][SQL Server]Lock request time out period exceeded."
+                                        << vm::DbFailure::Busy;
+    QTest::newRow("odbc log full") << 0 << "42000"
+                                   << "The transaction log for database 'VmAddress' is full due to 'LOG_BACKUP'."
+                                   << vm::DbFailure::Full;
+    QTest::newRow("odbc no space") << 0 << "42000"
+                                   << "Could not allocate space for object 'dbo.Pic' in database 'VmAddress'"
+                                   << vm::DbFailure::Full;
+    QTest::newRow("odbc read-only") << 0 << "25000"
+                                    << "Failed to update database \"VmAddress\" because the database is read-only."
+                                    << vm::DbFailure::ReadOnly;
+    QTest::newRow("odbc link lost") << 0 << "08S01"
+                                    << "[FreeTDS][SQL Server]Communication link failure" << vm::DbFailure::CannotOpen;
+    QTest::newRow("constraint stays as it is") << SQLITE_CONSTRAINT << ""
+                                               << "UNIQUE constraint failed: Sex.SexID" << vm::DbFailure::Other;
+    QTest::newRow("syntax stays as it is") << 0 << "42000"
+                                           << "Incorrect syntax near 'form'." << vm::DbFailure::Other;
+}
+
+// The common failures of both engines are told apart by code where there is one, by their words where not.
+void TestConnection::failureKinds() {
+    QFETCH(int, sqliteCode);
+    QFETCH(QString, nativeCode);
+    QFETCH(QString, text);
+    QFETCH(vm::DbFailure, kind);
+    QCOMPARE(vm::classifyDbFailure(sqliteCode, nativeCode, text), kind);
+    const vm::DbError e = vm::makeDbError(sqliteCode, nativeCode, text);
+    if (kind == vm::DbFailure::Other) {
+        QCOMPARE(e.message(), text);
+        QVERIFY(e.details().isEmpty());
+    } else {
+        QCOMPARE(e.message(), vm::plainDbFailureText(kind));
+        QCOMPARE(e.details(), text);
+    }
+}
+
+void TestConnection::sqliteFailuresInPlainWords_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<vm::DbFailure>("kind");
+    QTest::addColumn<QString>("engineText");
+    QTest::newRow("locked by another writer") << "locked" << vm::DbFailure::Busy << "database is locked";
+    QTest::newRow("cannot grow") << "full" << vm::DbFailure::Full << "database or disk is full";
+    QTest::newRow("read-only") << "read-only" << vm::DbFailure::ReadOnly << "attempt to write a readonly database";
+    QTest::newRow("not a database") << "garbage" << vm::DbFailure::Corrupt << "file is not a database";
+}
+
+// Real failures of the embedded database reach the caller in plain words, the engine's text kept as details.
+void TestConnection::sqliteFailuresInPlainWords() {
+    QFETCH(QString, situation);
+    QFETCH(vm::DbFailure, kind);
+    QFETCH(QString, engineText);
+    vm::test::AppFixture fx;
+    QVERIFY2(fx.isValid(), qPrintable(fx.error()));
+    if (situation == "garbage") {
+        QFile file(fx.databasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(4096, 'x'));
+    }
+    vm::Connection c;
+    c.setConnectionString(fx.connectionString());
+    c.open();
+    sqlite3* other = nullptr;
+    if (situation == "locked") {
+        QCOMPARE(sqlite3_open(QFile::encodeName(fx.databasePath()).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        c.execute("PRAGMA busy_timeout = 0");
+    } else if (situation == "full") {
+        c.execute("PRAGMA max_page_count = 1");
+    } else if (situation == "read-only") {
+        c.execute("PRAGMA query_only = 1");
+    }
+    QString message;
+    QString details;
+    try {
+        c.execute("insert into SysParam values (?, ?)", {{{}, QString(20000, QLatin1Char('a'))}, {{}, "1"}});
+    } catch (const vm::DbError& e) {
+        message = e.message();
+        details = e.details();
+    }
+    sqlite3_close(other);
+    QCOMPARE(message, vm::plainDbFailureText(kind));
+    QCOMPARE(details, engineText);
 }
 
 QTEST_GUILESS_MAIN(TestConnection)
