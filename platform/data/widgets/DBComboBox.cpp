@@ -3,6 +3,7 @@
 #include "platform/data/Field.h"
 #include "platform/data/widgets/DataControl.h"
 
+#include <QAbstractItemModel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -19,10 +20,23 @@ DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent) {
         if (isEditable())
             store(text);
     });
+    // Filling or emptying the list moves the current item on its own: that is no choice of the user's.
+    QAbstractItemModel* list = model();
+    const auto listChanging = [this] { m_listChanging = true; };
+    const auto listChanged = [this] {
+        m_listChanging = false;
+        load();
+    };
+    connect(list, &QAbstractItemModel::rowsAboutToBeInserted, this, listChanging);
+    connect(list, &QAbstractItemModel::rowsInserted, this, listChanged);
+    connect(list, &QAbstractItemModel::rowsAboutToBeRemoved, this, listChanging);
+    connect(list, &QAbstractItemModel::rowsRemoved, this, listChanged);
+    connect(list, &QAbstractItemModel::modelAboutToBeReset, this, listChanging);
+    connect(list, &QAbstractItemModel::modelReset, this, listChanged);
 }
 
 void DBComboBox::store(const QVariant& value) {
-    if (!m_link.field())
+    if (m_listChanging || !m_link.field())
         return;
     if (!m_link.canWrite()) {
         load();

@@ -22,6 +22,7 @@ private:
     void store(const QVariant& value);
 
     FieldLink m_link;
+    bool m_listChanging = false;
 };
 
 } // namespace vm

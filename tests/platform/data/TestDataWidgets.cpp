@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Notice.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/Screenshot.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -78,6 +79,7 @@ private slots:
     void controlStoresWhatItShows();
     void controlWithoutWriteShowsTheField_data();
     void controlWithoutWriteShowsTheField();
+    void comboListFilledLaterWritesNothing();
     void dateTakesTypedForms_data();
     void dateTakesTypedForms();
     void dateTabMovesOn();
@@ -566,6 +568,26 @@ void TestDataWidgets::controlWithoutWriteShowsTheField() {
     QCOMPARE(c.shown(), shown);
 }
 
+// A combo whose items come or go after it is bound moves its current item on its own: the row is not touched.
+void TestDataWidgets::comboListFilledLaterWritesNothing() {
+    m_ds->next();
+    for (bool editable : {false, true}) {
+        vm::DBComboBox combo;
+        combo.setEditable(editable);
+        combo.setDataSource(m_source.get());
+        combo.setDataField("CityName");
+        combo.addItems({QStringLiteral("成都"), QStringLiteral("重庆")});
+        QCOMPARE(m_ds->state(), vm::Dataset::State::Browse);
+        QVERIFY(m_ds->fieldByName("CityName")->isNull());
+        QCOMPARE(combo.currentText(), QString());
+        combo.setCurrentIndex(1);
+        QCOMPARE(m_ds->fieldByName("CityName")->asString(), QStringLiteral("重庆"));
+        combo.clear();
+        QCOMPARE(m_ds->fieldByName("CityName")->asString(), QStringLiteral("重庆"));
+        m_ds->cancel();
+    }
+}
+
 void TestDataWidgets::dateTakesTypedForms_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QDate>("stored");
@@ -661,6 +683,7 @@ void TestDataWidgets::dateCalendarOfEmptyDateOpensAtToday() {
         QCalendarWidget* calendar = date.calendarWidget();
         const QPair<int, int> page(calendar->yearShown(), calendar->monthShown());
         const bool shown = calendar->isVisible();
+        shoot(calendar->window(), QStringLiteral("date-calendar-%1").arg(date.isNull() ? "empty" : "filled"));
         calendar->window()->hide();
         return shown ? page : QPair<int, int>();
     };
