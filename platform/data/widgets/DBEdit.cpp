@@ -32,9 +32,10 @@ void DBEdit::load() {
     const QSignalBlocker block(this);
     const Field* f = m_link.field();
     setText(f ? f->asString() : QString());
-    // The beginning of a long text is what identifies it.
-    setCursorPosition(0);
     setReadOnly(f && !m_link.canWrite());
+    // The beginning of a long text is what identifies it; where one can type, the caret stays at the end.
+    if (isReadOnly())
+        setCursorPosition(0);
     m_pending = false;
 }
 
