@@ -3,6 +3,7 @@
 #include "platform/os/Autostart.h"
 #include "platform/os/LocalAddress.h"
 #include "platform/os/ProgramVersion.h"
+#include "platform/settings/IniCache.h"
 #include "platform/settings/IniFile.h"
 #include "server/ServerLog.h"
 #include "server/Settings.h"
@@ -23,7 +24,14 @@ const QString ProviderSqlite = QStringLiteral("SQLite");
 
 namespace {
 const QString IniName = QStringLiteral("VmAddressServer.ini");
+
+// Every request reads several keys: the file is looked at once per request and parsed only when it changed.
+vm::IniCache& iniCache() {
+    static vm::IniCache cache;
+    return cache;
 }
+int iniScopes = 0;
+} // namespace
 
 void SetAppPath(const QString& folder) {
     AppPath = QDir(folder).absolutePath() + QLatin1Char('/');
@@ -57,7 +65,25 @@ QString GetShortVersionText() {
 }
 
 QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue) {
-    return vm::IniFile(IniPath).readString(section, key, defaultValue);
+    vm::IniCache& cache = iniCache();
+    if (cache.path() != IniPath) {
+        cache.setPath(IniPath);
+        cache.refresh();
+    } else if (iniScopes == 0) {
+        cache.refresh();
+    }
+    return cache.readString(section, key, defaultValue);
+}
+
+IniReadScope::IniReadScope() {
+    if (iniScopes++ == 0) {
+        iniCache().setPath(IniPath);
+        iniCache().refresh();
+    }
+}
+
+IniReadScope::~IniReadScope() {
+    --iniScopes;
 }
 
 namespace {
@@ -96,7 +122,12 @@ void WriteIniString(const QString& section, const QString& key, const QString& v
     vm::IniFile ini(IniPath);
     ini.setNewFilePermissions(QFile::ReadOwner | QFile::WriteOwner);
     // The program goes on after a failed write; the reason goes to the log.
-    if (!ini.writeString(section, key, value))
+    const bool written = ini.writeString(section, key, value);
+    // A read later in the same request sees what was just written.
+    iniCache().invalidate();
+    if (iniScopes > 0)
+        iniCache().refresh();
+    if (!written)
         qCWarning(lcServer).noquote()
             << QStringLiteral("[%1]%2 not written to %3: %4").arg(section, key, IniPath, ini.errorString());
 }

@@ -26,7 +26,17 @@ QString GetShortVersionText();
 // The shortening itself: drop the last "." and what follows, then the last remaining ".".
 QString ShortVersionText(const QString& version);
 
+// The file's current value: a changed file is seen by the next read, though it is parsed only when it changed.
 QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue);
+// While one lives, reads take the file as it was when it began: a request costs one look at the file, however
+// many keys it reads.
+class IniReadScope {
+public:
+    IniReadScope();
+    ~IniReadScope();
+    IniReadScope(const IniReadScope&) = delete;
+    IniReadScope& operator=(const IniReadScope&) = delete;
+};
 // Errors are ignored. A new settings file is readable by its owner alone: it holds the database password.
 void WriteIniString(const QString& section, const QString& key, const QString& value);
 // The settings file holds the database password: one that other users may read or write is restricted to its owner

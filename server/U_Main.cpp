@@ -338,6 +338,7 @@ void TFm_Main::HandleDatagram(const QByteArray& datagram, const QHostAddress& se
     const TConnPacket request = TConnPacket::fromDatagram(datagram);
     if (request.Payload != QLatin1String("GetConn"))
         return;
+    const IniReadScope settings;
     quint16 clientPort = 0;
     if (!toPort(Settings::ClientPort.text(), clientPort))
         return;

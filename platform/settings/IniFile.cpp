@@ -1,5 +1,6 @@
 #include "platform/settings/IniFile.h"
 
+#include "platform/settings/IniSyntax.h"
 #include "platform/text/Gbk.h"
 
 #include <QFile>
@@ -9,27 +10,9 @@ namespace vm {
 
 namespace {
 
-bool isSectionLine(const QString& trimmed, QString* name = nullptr) {
-    if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
-        if (name)
-            *name = trimmed.mid(1, trimmed.size() - 2).trimmed();
-        return true;
-    }
-    return false;
-}
-
-bool splitKey(const QString& line, QString& key, QString& value) {
-    const int eq = line.indexOf(QLatin1Char('='));
-    if (eq <= 0)
-        return false;
-    key = line.left(eq).trimmed();
-    value = line.mid(eq + 1).trimmed();
-    return !key.isEmpty();
-}
-
-bool sameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+using ini::isSectionLine;
+using ini::sameName;
+using ini::splitKey;
 
 // Index range [begin, end) of the section's body lines, or begin = -1 when the section is missing.
 void findSection(const QStringList& lines, const QString& section, int& header, int& end) {
@@ -64,11 +47,7 @@ bool IniFile::readLines(QStringList* lines) const {
         m_error = file.errorString();
         return false;
     }
-    QString text = fromGbk(data);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    *lines = text.split(QLatin1Char('\n'));
-    if (!lines->isEmpty() && lines->last().isEmpty())
-        lines->removeLast();
+    *lines = ini::linesOf(data);
     return true;
 }
 

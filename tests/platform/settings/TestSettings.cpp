@@ -1,12 +1,38 @@
+#include "platform/settings/IniCache.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/UserStore.h"
 #include "platform/text/Gbk.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Rewrites the file in place (same inode) with the given bytes.
+bool writeInPlace(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Sets the file's modification time, seconds and nanoseconds.
+bool setModified(const QString& path, qint64 sec, long nsec) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(sec), nsec}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+timespec modifiedOf(const QString& path) {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mtim;
+}
+
+} // namespace
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -108,6 +134,88 @@ private Q_SLOTS:
         QVERIFY(perms.testFlags(QFile::ReadOwner | QFile::WriteOwner));
         const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
         QVERIFY(!(perms & others));
+    }
+
+    // The cache reads like IniFile: first section and first key of a name win, letter case is ignored, lines
+    // before any section and lines without "=" are no keys.
+    void cacheLooksUpAsTheFileDoes() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.ini"));
+        QVERIFY(writeInPlace(path, "Port=1\r\n[DBConfig]\r\nDBName=first\r\nDBName=second\r\nnoise\r\n"
+                                   "[dbconfig]\r\nUserName=later\r\n[System]\r\n Title = " +
+                                       vm::toGbk(QStringLiteral("通讯录")) + "\r\n"));
+        vm::IniCache cache(path);
+        cache.refresh();
+        vm::IniFile file(path);
+        const QList<QPair<QString, QString>> keys = {{QStringLiteral("DBConfig"), QStringLiteral("DBName")},
+                                                     {QStringLiteral("DBCONFIG"), QStringLiteral("dbname")},
+                                                     {QStringLiteral("DBConfig"), QStringLiteral("UserName")},
+                                                     {QStringLiteral("System"), QStringLiteral("Title")},
+                                                     {QString(), QStringLiteral("Port")},
+                                                     {QStringLiteral("DBConfig"), QStringLiteral("noise")},
+                                                     {QStringLiteral("Missing"), QStringLiteral("Key")}};
+        for (const auto& [section, key] : keys)
+            QCOMPARE(cache.readString(section, key, QStringLiteral("dflt")),
+                     file.readString(section, key, QStringLiteral("dflt")));
+        QCOMPARE(cache.readString(QStringLiteral("dbconfig"), QStringLiteral("DBNAME"), QString()),
+                 QStringLiteral("first"));
+        QCOMPARE(cache.readString(QStringLiteral("System"), QStringLiteral("Title"), QString()),
+                 QStringLiteral("通讯录"));
+    }
+
+    // A file unchanged since well before it was read is parsed once; every change of its stamp (size, times,
+    // inode, presence) is seen at the next refresh.
+    void cacheParsesOnlyWhenTheFileChanged() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.ini"));
+        QVERIFY(writeInPlace(path, "[ServicePort]\r\nServer=1111\r\n"));
+        vm::IniCache cache(path);
+        // An hour from now every file here is old enough to be trusted.
+        cache.setClock([] { return vm::IniCache::realTime() + 3'600'000'000'000; });
+        const auto port = [&] {
+            cache.refresh();
+            return cache.readString(QStringLiteral("ServicePort"), QStringLiteral("Server"), QStringLiteral("none"));
+        };
+        QCOMPARE(port(), QStringLiteral("1111"));
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(port(), QStringLiteral("1111"));
+        QCOMPARE(cache.parseCount(), 1);
+
+        const timespec written = modifiedOf(path);
+        QVERIFY(writeInPlace(path, "[ServicePort]\r\nServer=2222\r\n"));
+        QVERIFY(setModified(path, written.tv_sec - 10, written.tv_nsec));
+        QCOMPARE(port(), QStringLiteral("2222"));
+        QVERIFY(writeInPlace(path, "[ServicePort]\r\nServer=33333\r\n"));
+        QCOMPARE(port(), QStringLiteral("33333"));
+        // A new file in its place, as IniFile writes it.
+        QVERIFY(vm::IniFile(path).writeString(QStringLiteral("ServicePort"), QStringLiteral("Server"),
+                                              QStringLiteral("44444")));
+        QCOMPARE(port(), QStringLiteral("44444"));
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(port(), QStringLiteral("none"));
+        QVERIFY(writeInPlace(path, "[ServicePort]\r\nServer=5555\r\n"));
+        QCOMPARE(port(), QStringLiteral("5555"));
+        const int parses = cache.parseCount();
+        QCOMPARE(port(), QStringLiteral("5555"));
+        QCOMPARE(cache.parseCount(), parses);
+    }
+
+    // A rewrite of the same size within the same clock tick, its modification time set back to the nanosecond,
+    // in the same inode, may leave every part of the stamp as it was: a file changed this recently is parsed
+    // again at every refresh until it is older.
+    void cacheSeesARewriteWithTheSameStamp() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.ini"));
+        QVERIFY(writeInPlace(path, "[A]\r\nK=1\r\n"));
+        const timespec written = modifiedOf(path);
+        vm::IniCache cache(path);
+        for (const char* value : {"2", "3", "4"}) {
+            cache.refresh();
+            QVERIFY(writeInPlace(path, QByteArray("[A]\r\nK=") + value + "\r\n"));
+            QVERIFY(setModified(path, written.tv_sec, written.tv_nsec));
+            cache.refresh();
+            QCOMPARE(cache.readString(QStringLiteral("A"), QStringLiteral("K"), QString()), QString::fromLatin1(value));
+        }
     }
 
     void userStoreRoundTrip() {
