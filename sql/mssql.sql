@@ -179,6 +179,12 @@ CREATE TABLE Accessories (
 );
 GO
 
+-- Photos and attachments are read by contact.
+CREATE INDEX IX_Pic_ContactManID ON Pic (ContactManID);
+GO
+CREATE INDEX IX_Accessories_ContactManID ON Accessories (ContactManID);
+GO
+
 CREATE TABLE SysParam (
     ParamName VarChar(50),
     ParamValue VarChar(255)

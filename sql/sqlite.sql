@@ -171,6 +171,10 @@ CREATE TABLE Accessories (
     Remark VarChar(255)
 );
 
+-- Photos and attachments are read by contact.
+CREATE INDEX IX_Pic_ContactManID ON Pic (ContactManID);
+CREATE INDEX IX_Accessories_ContactManID ON Accessories (ContactManID);
+
 CREATE TABLE SysParam (
     ParamName VarChar(50),
     ParamValue VarChar(255)

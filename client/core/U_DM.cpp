@@ -5,6 +5,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/DbError.h"
+#include "platform/data/SchemaInfo.h"
 #include "platform/data/Transaction.h"
 
 #include <QComboBox>
@@ -86,6 +87,24 @@ void RunAll(vm::Connection* connection, const QStringList& statements) {
     transaction.commit();
 }
 
+// The detail panel and the contact dialog read records, photos and attachments by contact: databases made before
+// those indexes existed get them here. A login without the right to create them goes on without.
+void EnsureContactIndexes(vm::Connection& connection) {
+    const QStringList existing = vm::indexNames(connection);
+    for (const char* table : {"ContactInfo", "Pic", "Accessories"}) {
+        const QString name = QStringLiteral("IX_%1_ContactManID").arg(QLatin1String(table));
+        if (existing.contains(name, Qt::CaseInsensitive))
+            continue;
+        try {
+            connection.execute(QStringLiteral("CREATE INDEX %1 ON %2 (ContactManID)").arg(name, QLatin1String(table)));
+            qCInfo(lcClient).noquote() << QStringLiteral("index %1 created").arg(name);
+        } catch (const std::exception& e) {
+            qCWarning(lcClient).noquote()
+                << QStringLiteral("index %1 not created: %2").arg(name, QString::fromUtf8(e.what()));
+        }
+    }
+}
+
 } // namespace
 
 TDM_Main::TDM_Main(QObject* parent)
@@ -132,6 +151,7 @@ void TDM_Main::PrepareDatabase() {
     EnsureCustomFields21To40();
     EnsureCustomFields41To50();
     EnsureContactInfoTable();
+    EnsureContactIndexes(*ADOC_NSM);
 }
 
 void TDM_Main::EnsureFieldCaptionRow() {

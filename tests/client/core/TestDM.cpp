@@ -22,6 +22,7 @@ private slots:
     void laterCaptionsGoIntoFirstRow();
     void contactInfoInOtherCaseCountsAsPresent();
     void failingStepEndsPreparation();
+    void olderDatabaseGetsTheContactIndexes();
     void getSysParam_data();
     void getSysParam();
     void setSysParam();
@@ -165,6 +166,21 @@ void TestDM::contactInfoInOtherCaseCountsAsPresent() {
     QVERIFY(m_fx->exec("create table contactinfo (OnlyColumn Int)"));
     m_dm->EnsureContactInfoTable();
     QCOMPARE(columns("ContactInfo"), QStringList({"OnlyColumn"}));
+}
+
+// A database made before the indexes existed gets them at start-up, says so in the log, and the detail panel's
+// reads by contact use them.
+void TestDM::olderDatabaseGetsTheContactIndexes() {
+    QVERIFY(m_fx->exec("drop index IX_Pic_ContactManID"));
+    QVERIFY(m_fx->exec("drop index IX_Accessories_ContactManID"));
+    for (const char* table : {"ContactInfo", "Pic", "Accessories"})
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("index IX_%1_ContactManID created").arg(table)));
+    m_dm->PrepareDatabase();
+    for (const char* table : {"ContactInfo", "Pic", "Accessories"}) {
+        const QString plan =
+            dump(QStringLiteral("explain query plan select * from %1 where ContactManID = 7").arg(table));
+        QVERIFY2(plan.contains(QStringLiteral("USING INDEX IX_%1_ContactManID").arg(table)), qPrintable(plan));
+    }
 }
 
 void TestDM::failingStepEndsPreparation() {
