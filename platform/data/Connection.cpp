@@ -1,15 +1,18 @@
 #include "platform/data/Connection.h"
 
+#include "platform/data/BlobStream.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DbError.h"
 #include "platform/data/DbFailure.h"
 #include "platform/data/GbkCollation.h"
+#include "platform/data/PreparedStatement.h"
 #include "platform/data/RowCodec.h"
 #include "platform/text/DateFormats.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
@@ -19,6 +22,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -594,6 +599,155 @@ QStringList Connection::userTables() {
         names << QString::fromUtf8(c.data, c.size);
     }
     return names;
+}
+
+namespace {
+
+// Pieces small next to a large attachment, large enough that the calls cost nothing.
+constexpr qint64 BlobChunk = 1 << 20;
+
+void requireOpen(const Connection& connection) {
+    if (!connection.isConnected())
+        throw DbError(QStringLiteral("the database connection is not open"));
+}
+
+sqlite3* sqliteOf(const Connection& connection) {
+    const QVariant handle = connection.database().driver()->handle();
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+class SqliteBlob {
+public:
+    SqliteBlob(sqlite3* db, const QString& table, const QString& column, qint64 key, bool write) {
+        if (sqlite3_blob_open(db, "main", table.toUtf8().constData(), column.toUtf8().constData(), key, write ? 1 : 0,
+                              &m_blob) != SQLITE_OK) {
+            const QString error = sqliteError(db);
+            sqlite3_blob_close(m_blob);
+            throw DbError(error);
+        }
+    }
+    ~SqliteBlob() { sqlite3_blob_close(m_blob); }
+    SqliteBlob(const SqliteBlob&) = delete;
+    SqliteBlob& operator=(const SqliteBlob&) = delete;
+    sqlite3_blob* get() const { return m_blob; }
+
+private:
+    sqlite3_blob* m_blob = nullptr;
+};
+
+} // namespace
+
+void writeBlob(Connection& connection, const QString& table, const QString& column, const QString& keyColumn,
+               qint64 key, QIODevice& source, qint64 size) {
+    requireOpen(connection);
+    const QString where = QStringLiteral(" Where %1 = :Key").arg(keyColumn);
+    if (connection.engine() != Dialect::Engine::Sqlite) {
+        const QByteArray bytes = source.read(size);
+        if (bytes.size() != size)
+            throw DbError(QStringLiteral("cannot read the file: %1").arg(source.errorString()));
+        connection.execute(QStringLiteral("Update %1 Set %2 = :Value").arg(table, column) + where,
+                           {{QStringLiteral("Value"), bytes}, {QStringLiteral("Key"), key}});
+        return;
+    }
+    if (connection.execute(QStringLiteral("Update %1 Set %2 = zeroblob(:Size)").arg(table, column) + where,
+                           {{QStringLiteral("Size"), size}, {QStringLiteral("Key"), key}}) != 1)
+        throw DbError(QStringLiteral("no row %1 in %2").arg(key).arg(table));
+    if (size == 0)
+        return;
+    sqlite3* db = sqliteOf(connection);
+    const SqliteBlob blob(db, table, column, key, true);
+    QByteArray chunk(int(std::min(size, BlobChunk)), Qt::Uninitialized);
+    for (qint64 offset = 0; offset < size;) {
+        const qint64 wanted = std::min(size - offset, BlobChunk);
+        const qint64 got = source.read(chunk.data(), wanted);
+        if (got != wanted)
+            throw DbError(QStringLiteral("cannot read the file: %1").arg(source.errorString()));
+        if (sqlite3_blob_write(blob.get(), chunk.constData(), int(got), int(offset)) != SQLITE_OK)
+            throw DbError(sqliteError(db));
+        offset += got;
+    }
+}
+
+void readBlob(Connection& connection, const QString& table, const QString& column, const QString& keyColumn, qint64 key,
+              QIODevice& target) {
+    requireOpen(connection);
+    const QString where = QStringLiteral(" from %1 Where %2 = :Key").arg(table, keyColumn);
+    const SqlParams params{{QStringLiteral("Key"), key}};
+    const auto put = [&](const char* data, qint64 size) {
+        if (target.write(data, size) != size)
+            throw DbError(QStringLiteral("cannot write the file: %1").arg(target.errorString()));
+    };
+    if (connection.engine() != Dialect::Engine::Sqlite) {
+        const QueryResult r = connection.select(QStringLiteral("Select %1").arg(column) + where, params);
+        if (r.rows.empty())
+            throw DbError(QStringLiteral("no row %1 in %2").arg(key).arg(table));
+        const RowCodec::Cell c = RowCodec::cell(r.rows.front(), 1, 0);
+        put(c.data, c.size);
+        return;
+    }
+    const QueryResult r = connection.select(QStringLiteral("Select length(%1)").arg(column) + where, params);
+    if (r.rows.empty())
+        throw DbError(QStringLiteral("no row %1 in %2").arg(key).arg(table));
+    const RowCodec::Cell length = RowCodec::cell(r.rows.front(), 1, 0);
+    if (length.tag != RowCodec::Int || length.toInt() == 0)
+        return;
+    sqlite3* db = sqliteOf(connection);
+    const SqliteBlob blob(db, table, column, key, false);
+    const qint64 size = sqlite3_blob_bytes(blob.get());
+    QByteArray chunk(int(std::min(size, BlobChunk)), Qt::Uninitialized);
+    for (qint64 offset = 0; offset < size;) {
+        const qint64 n = std::min(size - offset, BlobChunk);
+        if (sqlite3_blob_read(blob.get(), chunk.data(), int(n), int(offset)) != SQLITE_OK)
+            throw DbError(sqliteError(db));
+        put(chunk.constData(), n);
+        offset += n;
+    }
+}
+
+struct PreparedStatement::Impl {
+    sqlite3* db = nullptr;
+    std::unique_ptr<SqliteStatement> sqlite;
+    std::optional<QSqlQuery> query;
+};
+
+PreparedStatement::PreparedStatement(Connection& connection, const QString& sql) : d(std::make_unique<Impl>()) {
+    requireOpen(connection);
+    if (connection.engine() == Dialect::Engine::Sqlite) {
+        d->db = sqliteOf(connection);
+        const QByteArray text = sql.toUtf8();
+        const char* tail = text.constData();
+        d->sqlite = std::make_unique<SqliteStatement>(d->db, tail);
+        if (!d->sqlite->get())
+            throw DbError(QStringLiteral("empty statement"));
+        return;
+    }
+    d->query.emplace(connection.database());
+    if (!d->query->prepare(sql))
+        throw DbError(queryError(*d->query));
+}
+
+PreparedStatement::~PreparedStatement() = default;
+
+qint64 PreparedStatement::execute(const SqlParams& params) {
+    if (d->sqlite) {
+        sqlite3_stmt* st = d->sqlite->get();
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        d->sqlite->bind(d->db, params);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            const QString error = sqliteError(d->db);
+            sqlite3_reset(st);
+            throw DbError(error);
+        }
+        return sqlite3_changes(d->db);
+    }
+    bindQuery(*d->query, params);
+    if (!d->query->exec())
+        throw DbError(queryError(*d->query));
+    return d->query->numRowsAffected();
 }
 
 } // namespace vm
