@@ -85,6 +85,50 @@ bool WriteNewFile(const QString& path, const QByteArray& bytes, QString* error) 
     return false;
 }
 
+bool CopyToNewFile(const QString& source, const QString& target, QString* error) {
+    QFile in(source);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = in.errorString();
+        return false;
+    }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (error)
+            *error = out.errorString();
+        return false;
+    }
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    bool ok = true;
+    for (;;) {
+        const qint64 n = in.read(chunk.data(), chunk.size());
+        if (n < 0) {
+            ok = false;
+            if (error)
+                *error = in.errorString();
+            break;
+        }
+        if (n == 0)
+            break;
+        if (out.write(chunk.constData(), n) != n) {
+            ok = false;
+            if (error)
+                *error = out.errorString();
+            break;
+        }
+    }
+    if (ok && out.flush()) {
+        out.close();
+        if (out.error() == QFileDevice::NoError)
+            return true;
+    }
+    if (ok && error)
+        *error = out.errorString();
+    out.close();
+    out.remove();
+    return false;
+}
+
 bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* error) {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {

@@ -29,6 +29,10 @@ bool WriteFileReplacing(const QString& path, const QByteArray& bytes, QString* e
 // Writes a new file; fails when the path exists already, and removes what it wrote when the write fails.
 bool WriteNewFile(const QString& path, const QByteArray& bytes, QString* error);
 
+// Copies a file to a new path piece by piece; fails when the target exists, and removes what it wrote when the
+// copy fails.
+bool CopyToNewFile(const QString& source, const QString& target, QString* error);
+
 // The whole file; false with error set when it cannot be read.
 bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* error);
 

@@ -5,7 +5,11 @@
 #include "client/contacts/U_ContactEdit.h"
 #include "client/core/Settings.h"
 #include "client/core/U_Common.h"
+#include "platform/data/BlobStream.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/DbError.h"
+#include "platform/data/Transaction.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/Application.h"
@@ -20,6 +24,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -256,6 +261,36 @@ QString AttachmentPage::SelectedBaseName() const {
     return row < 0 ? QString() : AttachmentBaseName(LV_File->model()->item(row, 0)->text(), SelectedAttachmentId());
 }
 
+qint64 AttachmentPage::SelectedKey() const {
+    return SelectedAttachmentId().toLongLong();
+}
+
+bool AttachmentPage::ExtractToNewFile(const QString& target, QString* error) {
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *error = out.errorString();
+        return false;
+    }
+    try {
+        vm::readBlob(*ADOQ_Accessories->connection(), QStringLiteral("Accessories"), QStringLiteral("FileContent"),
+                     QStringLiteral("AccessoriesID"), SelectedKey(), out);
+    } catch (const vm::DbError& e) {
+        *error = e.message();
+        out.close();
+        out.remove();
+        return false;
+    }
+    if (out.flush()) {
+        out.close();
+        if (out.error() == QFileDevice::NoError)
+            return true;
+    }
+    *error = out.errorString();
+    out.close();
+    out.remove();
+    return false;
+}
+
 bool AttachmentPage::LocateSelected() {
     const QString id = SelectedAttachmentId();
     return !id.isEmpty() && ADOQ_Accessories->locate(QStringLiteral("AccessoriesID"), {id});
@@ -276,15 +311,20 @@ bool AttachmentPage::ExtractAttachment(const QString& targetPath) {
     bool written = false;
     try {
         if (LocateSelected()) {
-            QByteArray bytes;
-            bool read = true;
             if (field(ADOQ_Accessories, "SavePos")->asInteger() == 1) {
-                bytes = field(ADOQ_Accessories, "FileContent")->asBytes();
+                // Straight from the database into the file, replacing it whole only once all of it is written.
+                QSaveFile file(targetPath);
+                if (file.open(QIODevice::WriteOnly)) {
+                    vm::readBlob(*ADOQ_Accessories->connection(), QStringLiteral("Accessories"),
+                                 QStringLiteral("FileContent"), QStringLiteral("AccessoriesID"), SelectedKey(), file);
+                    written = file.commit();
+                }
             } else {
+                QByteArray bytes;
                 const QString source = ResolveAttachmentPath(AppPath, field(ADOQ_Accessories, "FilePath")->asString());
-                read = !source.isEmpty() && ReadWholeFile(source, &bytes, nullptr);
+                written = !source.isEmpty() && ReadWholeFile(source, &bytes, nullptr) &&
+                          WriteFileReplacing(targetPath, bytes, nullptr);
             }
-            written = read && WriteFileReplacing(targetPath, bytes, nullptr);
         }
     } catch (const std::exception&) {
         written = false;
@@ -303,36 +343,45 @@ void AttachmentPage::MenuItem1Click() {
     const QDateTime now = vm::Clock::now();
     const QString name = QFileInfo(source).fileName();
     const bool inDatabase = RBSaveDB->isChecked();
-    QByteArray bytes;
-    QString error;
-    if (!ReadWholeFile(source, &bytes, &error)) {
-        vm::Dialogs::error(this, QStringLiteral("无法读取文件：") + source + QLatin1Char('\n') + error);
+    // The file is read piece by piece as it goes into the database or the folder, never held whole.
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly)) {
+        vm::Dialogs::error(this, QStringLiteral("无法读取文件：") + source + QLatin1Char('\n') + input.errorString());
         return;
     }
+    const qint64 size = input.size();
+    QString error;
     QString target;
     if (!inDatabase) {
         target = MakeAttachmentPath(name);
-        if (!WriteNewFile(target, bytes, &error)) {
+        if (!CopyToNewFile(source, target, &error)) {
             vm::Dialogs::error(this, QStringLiteral("无法复制文件到：") + target + QLatin1Char('\n') + error);
             return;
         }
     }
     reportingErrors([&] {
+        // The row and its content are written together or not at all.
+        vm::Connection& connection = *ADOQ_Accessories->connection();
+        vm::Transaction transaction(connection);
         ADOQ_Accessories->append();
         try {
             field(ADOQ_Accessories, "ContactManID")->setValue(m_dialog->FContactManID);
             field(ADOQ_Accessories, "FileName")->setValue(name);
-            field(ADOQ_Accessories, "FileSize")->setValue(FileSizeText(bytes.size()).trimmed());
+            field(ADOQ_Accessories, "FileSize")->setValue(FileSizeText(size).trimmed());
             field(ADOQ_Accessories, "CreateDate")->setValue(now);
             if (inDatabase) {
                 field(ADOQ_Accessories, "SavePos")->setValue(1);
-                field(ADOQ_Accessories, "FileContent")->setValue(bytes);
             } else {
                 field(ADOQ_Accessories, "SavePos")->setValue(2);
                 field(ADOQ_Accessories, "FilePath")->setValue(AttachmentRelativePath(QFileInfo(target).fileName()));
                 field(ADOQ_Accessories, "AbsoluteFilePath")->setValue(target);
             }
             ADOQ_Accessories->post();
+            if (inDatabase)
+                vm::writeBlob(connection, QStringLiteral("Accessories"), QStringLiteral("FileContent"),
+                              QStringLiteral("AccessoriesID"), field(ADOQ_Accessories, "AccessoriesID")->asLargeInt(),
+                              input, size);
+            transaction.commit();
         } catch (...) {
             ADOQ_Accessories->cancel();
             if (!target.isEmpty())
@@ -400,20 +449,25 @@ void AttachmentPage::N1Click() {
     reportingErrors([this] {
         if (!LocateSelected())
             return;
+        vm::Connection& connection = *ADOQ_Accessories->connection();
+        const qint64 key = SelectedKey();
         if (field(ADOQ_Accessories, "SavePos")->asInteger() == 1) {
             const QString target = MakeAttachmentPath(SelectedBaseName());
             QString error;
-            if (!WriteNewFile(target, field(ADOQ_Accessories, "FileContent")->asBytes(), &error)) {
+            if (!ExtractToNewFile(target, &error)) {
                 vm::Dialogs::error(this, QStringLiteral("无法写入文件：") + target + QLatin1Char('\n') + error);
                 return;
             }
+            vm::Transaction transaction(connection);
             ADOQ_Accessories->edit();
             try {
-                field(ADOQ_Accessories, "FileContent")->clear();
                 field(ADOQ_Accessories, "SavePos")->setValue(2);
                 field(ADOQ_Accessories, "FilePath")->setValue(AttachmentRelativePath(QFileInfo(target).fileName()));
                 field(ADOQ_Accessories, "AbsoluteFilePath")->setValue(target);
                 ADOQ_Accessories->post();
+                connection.execute(QStringLiteral("Update Accessories Set FileContent=NULL Where AccessoriesID=:ID"),
+                                   {{QStringLiteral("ID"), key}});
+                transaction.commit();
             } catch (...) {
                 ADOQ_Accessories->cancel();
                 QFile::remove(target);
@@ -421,16 +475,19 @@ void AttachmentPage::N1Click() {
             }
         } else {
             const QString source = ResolveAttachmentPath(AppPath, field(ADOQ_Accessories, "FilePath")->asString());
-            QByteArray bytes;
-            if (source.isEmpty() || !ReadWholeFile(source, &bytes, nullptr)) {
+            QFile input(source);
+            if (source.isEmpty() || !input.open(QIODevice::ReadOnly)) {
                 ShowReadError();
                 return;
             }
+            vm::Transaction transaction(connection);
             ADOQ_Accessories->edit();
             try {
-                field(ADOQ_Accessories, "FileContent")->setValue(bytes);
                 field(ADOQ_Accessories, "SavePos")->setValue(1);
                 ADOQ_Accessories->post();
+                vm::writeBlob(connection, QStringLiteral("Accessories"), QStringLiteral("FileContent"),
+                              QStringLiteral("AccessoriesID"), key, input, input.size());
+                transaction.commit();
             } catch (...) {
                 ADOQ_Accessories->cancel();
                 throw;

@@ -73,6 +73,9 @@ public:
     QString MakeAttachmentPath(const QString& fileName);
     // Writes the selected attachment to the target, replacing it; false after "读取文件出错！" was shown.
     bool ExtractAttachment(const QString& targetPath);
+    // The selected row's stored content into a new file; removed again when the copy fails.
+    bool ExtractToNewFile(const QString& target, QString* error);
+    qint64 SelectedKey() const;
     // The AccessoriesID of the selected item, or empty.
     QString SelectedAttachmentId() const;
 

@@ -451,8 +451,14 @@ void TFm_ContactEdit::LoadContactChildren() {
 
 QString TFm_ContactEdit::ChildRowsStatement(ChildTable table) const {
     const ChildTableNames n = names(table);
-    QString sql = QStringLiteral("Select * from %1 Where ContactManID= %2")
-                      .arg(QString::fromLatin1(n.table), QString::number(FContactManID));
+    // The attachment list shows names, sizes and dates: the files themselves are read only to view, save or move.
+    const QString columns =
+        table == ChildTable::Accessories
+            ? QStringLiteral("AccessoriesID, ContactManID, FileName, FileSize, CreateDate, SavePos, "
+                             "FilePath, AbsoluteFilePath, Remark")
+            : QStringLiteral("*");
+    QString sql = QStringLiteral("Select %1 from %2 Where ContactManID= %3")
+                      .arg(columns, QString::fromLatin1(n.table), QString::number(FContactManID));
     if (FContactManID == -1)
         sql += QStringLiteral(" And %1 in %2").arg(QString::fromLatin1(n.key), keyList(NewChildRows(table)));
     return sql;

@@ -497,6 +497,43 @@ private Q_SLOTS:
         QVERIFY(readFile(dir + QStringLiteral("back.bin")) == file);
     }
 
+    // Contents pass in pieces: a file of several pieces and a tail, every byte different from its neighbours, comes
+    // back whole from the database, after a move to the folder and after a move back; the list holds no contents.
+    void attachmentContentInPieces() {
+        ContactEditFixture f;
+        editContact(f);
+        Settings::SavePos.write(QStringLiteral("1"));
+        const QString dir = f.fx.appPath();
+        QByteArray file(2 * 1024 * 1024 + 512 * 1024 + 7, Qt::Uninitialized);
+        for (qsizetype i = 0; i < file.size(); ++i)
+            file[i] = char(i * 131 + (i >> 16));
+        writeFile(dir + QStringLiteral("pieces.bin"), file);
+        auto dialog = openDialog(f);
+        AttachmentPage* page = dialog->AttachmentSheet;
+        vm::Dialogs::pushFile(dir + QStringLiteral("pieces.bin"));
+        page->MenuItem1Click();
+        QCOMPARE(f.fx.dump(QStringLiteral("select SavePos, length(FileContent) from Accessories")),
+                 QStringLiteral("1:%1").arg(file.size()));
+        QVERIFY(!dialog->ADOQ_Accessories->findField(QStringLiteral("FileContent")));
+        const QList<QPair<QString, QString>> steps = {
+            {QStringLiteral("database"), QStringLiteral("1:%1").arg(file.size())},
+            {QStringLiteral("folder"), QStringLiteral("2:<null>")},
+            {QStringLiteral("database again"), QStringLiteral("1:%1").arg(file.size())}};
+        for (int i = 0; i < steps.size(); ++i) {
+            if (i > 0) {
+                page->LV_File->selectRow(0);
+                page->N1Click();
+            }
+            QCOMPARE(f.fx.dump(QStringLiteral("select SavePos, length(FileContent) from Accessories")),
+                     steps[i].second);
+            page->LV_File->selectRow(0);
+            const QString saved = dir + QStringLiteral("back%1.bin").arg(i);
+            vm::Dialogs::pushFile(saved);
+            page->N10Click();
+            QVERIFY2(readFile(saved) == file, qPrintable(steps[i].first));
+        }
+    }
+
     // A user without edit right looks and views; nothing changes.
     void readOnlyUser() {
         ContactEditFixture f;
