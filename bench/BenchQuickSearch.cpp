@@ -111,11 +111,9 @@ int main(int argc, char** argv) {
 
     // The first tab change after 10,000 contacts came in without PY: their initials are written, then the tab lists.
     q.exec(QStringLiteral("Update ContactManInfo Set PY=NULL Where ContactManID <= 10000"));
-    vm::Dataset work;
-    work.setConnection(&connection);
     QElapsedTimer timer;
     timer.start();
-    client::FillMissingPinyin(&work);
+    client::FillMissingPinyin(connection);
     const double filled = msSince(timer);
     list.close();
     list.setSql(client::LetterTabStatement(QStringLiteral("Z")));

@@ -1,8 +1,11 @@
 #include "client/core/ContactStatements.h"
 
 #include "client/core/U_Common.h"
+#include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/Field.h"
+#include "platform/data/PreparedStatement.h"
+#include "platform/data/RowCodec.h"
 #include "platform/data/Transaction.h"
 #include "platform/text/DateFormats.h"
 
@@ -78,23 +81,27 @@ QString LetterTabStatement(const QString& tab) {
            QStringLiteral("%' Order by ContactManID ");
 }
 
-void FillMissingPinyin(vm::Dataset* work) {
-    work->close();
-    work->setSql(QStringLiteral("Select * from ContactManInfo Where (PY Is Null) or (PY='')"));
-    work->open();
-    if (work->isEmpty())
+void FillMissingPinyin(vm::Connection& connection) {
+    const vm::QueryResult missing = connection.select(
+        QStringLiteral("Select ContactManID, Name from ContactManInfo Where (PY Is Null) or (PY='')"));
+    if (missing.rows.empty())
         return;
-    // One transaction instead of a disk sync per row; the rows posted before a failing one keep their PY.
-    vm::Transaction transaction(*work->connection());
+    // One transaction instead of a disk sync per row, one prepared statement instead of a parse per row; the rows
+    // updated before a failing one keep their PY.
+    vm::Transaction transaction(connection);
     try {
-        for (work->first(); !work->eof(); work->next()) {
-            work->edit();
-            work->fieldByName(QStringLiteral("PY"))
-                ->setValue(GetPinyinInitials(work->fieldByName(QStringLiteral("Name"))->asString()).trimmed());
-            work->post();
+        vm::PreparedStatement update(
+            connection, QStringLiteral("Update ContactManInfo Set PY=:PY Where ContactManID=:ContactManID"));
+        for (const QByteArray& row : missing.rows) {
+            const vm::RowCodec::Cell id = vm::RowCodec::cell(row, 2, 0);
+            const vm::RowCodec::Cell name = vm::RowCodec::cell(row, 2, 1);
+            const QVariant key =
+                id.tag == vm::RowCodec::Int ? QVariant(id.toInt()) : QVariant(QString::fromUtf8(id.data, id.size));
+            const QString initials =
+                name.tag == vm::RowCodec::Null ? QString() : GetPinyinInitials(QString::fromUtf8(name.data, name.size));
+            update.execute({{QStringLiteral("PY"), initials.trimmed()}, {QStringLiteral("ContactManID"), key}});
         }
     } catch (...) {
-        work->cancel();
         transaction.commit();
         throw;
     }

@@ -32,9 +32,9 @@ BoundStatement QuickSearchStatement(const QString& key, int groupId, bool displa
 // The letter tab's list: "全" for all contacts, else those whose PY begins with the letter.
 QString LetterTabStatement(const QString& tab);
 
-// Gives every contact without PY the pinyin initials of its name, through the work query, in one transaction; a
-// row that fails stops the walk and the rows before it keep their PY.
-void FillMissingPinyin(vm::Dataset* work);
+// Gives every contact without PY the pinyin initials of its name in one transaction; a row that fails stops the
+// walk and the rows before it keep their PY.
+void FillMissingPinyin(vm::Connection& connection);
 
 // The statement that lists a group. With displayAll the descendants (",7,9," as CollectDescendantGroupIDs gives
 // them) are listed with it.

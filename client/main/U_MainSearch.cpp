@@ -117,7 +117,7 @@ void TFm_Main::TCChange(int index) {
 }
 
 void TFm_Main::FillMissingPinyin() {
-    client::FillMissingPinyin(ADOQ_Exec);
+    client::FillMissingPinyin(*ADOQ_Exec->connection());
 }
 
 void TFm_Main::N_EditPYClick() {
