@@ -17,7 +17,9 @@ namespace {
 // this close to the moment it was read may be written again with the same stamp, so it is not trusted yet.
 constexpr qint64 UntrustedNanoseconds = 2'000'000'000;
 
-IniCache::Stamp stampOf(const QString& path) {
+} // namespace
+
+IniCache::Stamp IniCache::stampOf(const QString& path) {
     IniCache::Stamp stamp;
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
@@ -32,8 +34,6 @@ IniCache::Stamp stampOf(const QString& path) {
     stamp.device = st.st_dev;
     return stamp;
 }
-
-} // namespace
 
 // The file system's clock, not the program's: the comparison is with times the kernel wrote.
 qint64 IniCache::realTime() {
@@ -51,7 +51,7 @@ void IniCache::setPath(const QString& path) {
 }
 
 void IniCache::refresh() {
-    const Stamp stamp = stampOf(m_path);
+    const Stamp stamp = m_stampReader(m_path);
     if (!m_valid || !(stamp == m_stamp))
         parse(stamp);
 }

@@ -10,6 +10,19 @@ namespace vm {
 // IniFile. Lookups follow IniFile::readString (first matching section, first matching key, any letter case).
 class IniCache {
 public:
+    // What tells one version of a file from another.
+    struct Stamp {
+        bool exists = false;
+        qint64 size = 0;
+        qint64 mtimeSec = 0;
+        qint64 mtimeNsec = 0;
+        qint64 ctimeSec = 0;
+        qint64 ctimeNsec = 0;
+        quint64 inode = 0;
+        quint64 device = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
     explicit IniCache(QString path = {}) : m_path(std::move(path)) {}
 
     const QString& path() const { return m_path; }
@@ -28,21 +41,13 @@ public:
     void setClock(Clock clock) { m_clock = clock; }
     static qint64 realTime();
 
+    // What the file system says of the file now; tests stand in a file system that keeps whole seconds.
+    using StampReader = Stamp (*)(const QString& path);
+    void setStampReader(StampReader reader) { m_stampReader = reader; }
+    static Stamp stampOf(const QString& path);
+
     // How often the file was read and parsed.
     int parseCount() const { return m_parseCount; }
-
-    // What tells one version of a file from another.
-    struct Stamp {
-        bool exists = false;
-        qint64 size = 0;
-        qint64 mtimeSec = 0;
-        qint64 mtimeNsec = 0;
-        qint64 ctimeSec = 0;
-        qint64 ctimeNsec = 0;
-        quint64 inode = 0;
-        quint64 device = 0;
-        bool operator==(const Stamp&) const = default;
-    };
 
 private:
     void parse(const Stamp& stamp);
@@ -52,6 +57,7 @@ private:
     bool m_valid = false;
     int m_parseCount = 0;
     Clock m_clock = &realTime;
+    StampReader m_stampReader = &stampOf;
     // Folded section name -> folded key -> value.
     QHash<QString, QHash<QString, QString>> m_values;
 };

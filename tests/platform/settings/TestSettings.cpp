@@ -200,19 +200,23 @@ private Q_SLOTS:
         QCOMPARE(cache.parseCount(), parses);
     }
 
-    // A rewrite of the same size within the same clock tick, its modification time set back to the nanosecond,
-    // in the same inode, may leave every part of the stamp as it was: a file changed this recently is parsed
-    // again at every refresh until it is older.
+    // On a file system that keeps whole seconds, a rewrite of the same size within the same second, in the same
+    // inode, leaves every part of the stamp as it was: a file changed this recently is parsed again at every refresh
+    // until it is older.
     void cacheSeesARewriteWithTheSameStamp() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("s.ini"));
         QVERIFY(writeInPlace(path, "[A]\r\nK=1\r\n"));
-        const timespec written = modifiedOf(path);
         vm::IniCache cache(path);
+        cache.setStampReader([](const QString& file) {
+            vm::IniCache::Stamp stamp = vm::IniCache::stampOf(file);
+            stamp.mtimeNsec = 0;
+            stamp.ctimeNsec = 0;
+            return stamp;
+        });
         for (const char* value : {"2", "3", "4"}) {
             cache.refresh();
             QVERIFY(writeInPlace(path, QByteArray("[A]\r\nK=") + value + "\r\n"));
-            QVERIFY(setModified(path, written.tv_sec, written.tv_nsec));
             cache.refresh();
             QCOMPARE(cache.readString(QStringLiteral("A"), QStringLiteral("K"), QString()), QString::fromLatin1(value));
         }
