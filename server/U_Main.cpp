@@ -324,13 +324,15 @@ void TFm_Main::StopService() {
 
 void TFm_Main::IdUDPServer1UDPRead() {
     // A bounded batch: under a flood the window still gets its turn; the socket reports the rest again.
+    // One byte more than the limit tells an oversized datagram without asking its size first (a call per datagram).
+    QByteArray buffer(ReceiveBufferSize + 1, Qt::Uninitialized);
+    QHostAddress sender;
+    quint16 senderPort = 0;
     for (int batch = 0; batch < DatagramBatch && IdUDPServer1->hasPendingDatagrams(); ++batch) {
-        if (IdUDPServer1->pendingDatagramSize() > ReceiveBufferSize) {
-            IdUDPServer1->readDatagram(nullptr, 0);
+        const qint64 size = IdUDPServer1->readDatagram(buffer.data(), buffer.size(), &sender, &senderPort);
+        if (size < 0 || size > ReceiveBufferSize)
             continue;
-        }
-        const QNetworkDatagram datagram = IdUDPServer1->receiveDatagram(ReceiveBufferSize);
-        HandleDatagram(datagram.data(), datagram.senderAddress(), static_cast<quint16>(datagram.senderPort()));
+        HandleDatagram(QByteArray(buffer.constData(), size), sender, senderPort);
     }
 }
 
@@ -354,10 +356,19 @@ void TFm_Main::HandleDatagram(const QByteArray& datagram, const QHostAddress& se
     AppendLog(request.ClientIP);
 }
 
+QString TFm_Main::LogStamp() {
+    // A clock fixed by a test may be moved at any moment: then the stamp is made every time.
+    const qint64 second = vm::Clock::isFixed() ? -1 : QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (second < 0 || second != m_stampSecond) {
+        const QDateTime now = vm::Clock::now();
+        m_stamp = vm::DateFormats::formatDate(now.date()) + QLatin1Char(' ') + vm::DateFormats::formatTime(now.time());
+        m_stampSecond = second;
+    }
+    return m_stamp;
+}
+
 void TFm_Main::AppendLog(const QString& clientIP) {
-    const QDateTime now = vm::Clock::now();
-    M_Log.append(vm::DateFormats::formatDate(now.date()) + QLatin1Char(' ') + vm::DateFormats::formatTime(now.time()) +
-                 QLatin1Char('\t') + printable(clientIP) + QStringLiteral("请求连接，已通过"));
+    M_Log.append(LogStamp() + QLatin1Char('\t') + printable(clientIP) + QStringLiteral("请求连接，已通过"));
 }
 
 void TFm_Main::N10Click() {

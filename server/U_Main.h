@@ -114,6 +114,10 @@ private:
     void FormShow();
     bool FormCloseQuery();
     void AppendLog(const QString& clientIP);
+    // The log line's date and time, formatted once a second: a flood asks for it thousands of times a second.
+    QString LogStamp();
+    qint64 m_stampSecond = -1;
+    QString m_stamp;
 
     int FServiceState = Started;
     bool FShown = false;

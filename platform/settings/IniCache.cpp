@@ -13,9 +13,11 @@ namespace vm {
 
 namespace {
 
-// File times come from the kernel's coarse clock and some file systems keep whole or even seconds: a file written
-// this close to the moment it was read may be written again with the same stamp, so it is not trusted yet.
-constexpr qint64 UntrustedNanoseconds = 2'000'000'000;
+// A file written this close to the moment it was read may be written again with the same stamp, so it is not trusted
+// yet: file times come from the kernel's coarse clock (a tick of at most 10 ms), and file systems that keep whole or
+// even seconds (no nanoseconds in either time) give two seconds.
+constexpr qint64 UntrustedFine = 50'000'000;
+constexpr qint64 UntrustedCoarse = 2'000'000'000;
 
 } // namespace
 
@@ -90,7 +92,8 @@ void IniCache::parse(const Stamp& stamp) {
     // Every write moves the change time too, and nobody can set it back.
     const qint64 changedAt =
         std::max(stamp.mtimeSec * 1'000'000'000 + stamp.mtimeNsec, stamp.ctimeSec * 1'000'000'000 + stamp.ctimeNsec);
-    m_valid = changedAt < readAt - UntrustedNanoseconds;
+    const bool fine = stamp.mtimeNsec != 0 || stamp.ctimeNsec != 0;
+    m_valid = changedAt < readAt - (fine ? UntrustedFine : UntrustedCoarse);
 }
 
 QString IniCache::readString(const QString& section, const QString& key, const QString& defaultValue) const {

@@ -12,12 +12,21 @@ QTextCodec* gbkCodec() {
 }
 } // namespace
 
+// ASCII is the same in GBK: most texts (addresses, keys, connection strings) skip the converter.
 QByteArray toGbk(const QString& text) {
-    return gbkCodec()->fromUnicode(text);
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return gbkCodec()->fromUnicode(text);
+    }
+    return text.toLatin1();
 }
 
 QString fromGbk(const QByteArray& bytes) {
-    return gbkCodec()->toUnicode(bytes);
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return gbkCodec()->toUnicode(bytes);
+    }
+    return QString::fromLatin1(bytes);
 }
 
 int gbkLength(const QString& text) {
