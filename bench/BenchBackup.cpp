@@ -1,69 +1,54 @@
-// Backup and restore of a 100,000-contact database through the backup API, beside the sqlite3 shell's ".backup"
-// and cp of the same file. Run by hand: build/bench/BenchBackup
+// Backup, check and restore of a 100,000-contact database through the backup API, beside the sqlite3 shell's
+// ".backup", "pragma integrity_check" and ".restore" of the same files. Run by hand: build/bench/BenchBackup
+#include "bench/BenchSupport.h"
 #include "platform/data/SqliteBackup.h"
-#include "tests/support/AppFixture.h"
-#include "tools/SampleData.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 namespace {
 
-double msSince(const QElapsedTimer& timer) {
-    return timer.nsecsElapsed() / 1e6;
-}
-
-double runMs(const QString& program, const QStringList& arguments) {
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(-1);
-    return msSince(timer);
-}
+constexpr int Contacts = 100000;
+constexpr int Rounds = 3;
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    vm::test::AppFixture fixture;
-    if (!fixture.isValid())
-        qFatal("%s", qPrintable(fixture.error()));
-    QString error;
-    if (!tools::addSampleData(fixture.database(), 100000, &error))
-        qFatal("%s", qPrintable(error));
+    bench::Database db(Contacts);
     QTemporaryDir dir;
-    const QString live = fixture.databasePath();
-    out << "database: " << QFileInfo(live).size() / (1024 * 1024) << " MB\n";
+    const QString live = db.path();
+    const QString ours = dir.filePath(QStringLiteral("ours.MDB"));
+    const QString shell = dir.filePath(QStringLiteral("shell.MDB"));
+    const QString size = QStringLiteral("%1 contacts, %2 MB").arg(Contacts).arg(QFileInfo(live).size() >> 20);
+    bench::Table table(QStringLiteral("BenchBackup"));
 
-    QElapsedTimer timer;
-    timer.start();
-    vm::SqliteBackup::copyDatabase(live, dir.filePath(QStringLiteral("ours.MDB")));
-    const double backup = msSince(timer);
-    const double shell =
-        runMs(QStringLiteral("sqlite3"), {live, QStringLiteral(".backup '%1'").arg(dir.filePath("shell.MDB"))});
-    const double cp = runMs(QStringLiteral("cp"), {live, dir.filePath(QStringLiteral("cp.MDB"))});
+    const bench::Measured backup = bench::measure(Rounds, [&] {
+        QFile::remove(ours);
+        QFile::remove(shell);
+        const double mine = bench::msOf([&] { vm::SqliteBackup::copyDatabase(live, ours); });
+        return bench::Pair{mine, bench::shellMs(live, QStringLiteral(".backup '%1'").arg(shell))};
+    });
+    table.row(QStringLiteral("backup (reference: the shell's .backup)"), size, backup);
 
-    timer.restart();
-    const QString reason =
-        vm::SqliteBackup::checkDatabase(dir.filePath(QStringLiteral("ours.MDB")), {QStringLiteral("ContactManInfo")});
-    const double check = msSince(timer);
-    timer.restart();
-    vm::SqliteBackup::restoreDatabase(dir.filePath(QStringLiteral("ours.MDB")), live);
-    const double restore = msSince(timer);
+    QString reason;
+    const bench::Measured check = bench::measure(Rounds, [&] {
+        const double mine =
+            bench::msOf([&] { reason = vm::SqliteBackup::checkDatabase(ours, {QStringLiteral("ContactManInfo")}); });
+        return bench::Pair{mine, bench::shellMs(shell, QStringLiteral("pragma integrity_check"))};
+    });
+    if (!reason.isEmpty())
+        bench::fail(reason);
+    table.row(QStringLiteral("check of the copy (reference: the shell's pragma integrity_check)"), size, check);
 
-    out << "backup (ours)        " << QString::number(backup, 'f', 1) << " ms\n";
-    out << "sqlite3 .backup      " << QString::number(shell, 'f', 1) << " ms  (ratio "
-        << QString::number(backup / shell, 'f', 2) << ")\n";
-    out << "cp                   " << QString::number(cp, 'f', 1) << " ms\n";
-    out << "check of the copy    " << QString::number(check, 'f', 1) << " ms " << (reason.isEmpty() ? "ok" : reason)
-        << "\n";
-    out << "restore (ours)       " << QString::number(restore, 'f', 1) << " ms  (ratio to shell backup "
-        << QString::number(restore / shell, 'f', 2) << ")\n";
+    const QString scratch = dir.filePath(QStringLiteral("scratch.MDB"));
+    const bench::Measured restore = bench::measure(Rounds, [&] {
+        const double mine = bench::msOf([&] { vm::SqliteBackup::restoreDatabase(ours, live); });
+        QFile::remove(scratch);
+        QFile::copy(live, scratch);
+        return bench::Pair{mine, bench::shellMs(scratch, QStringLiteral(".restore '%1'").arg(shell))};
+    });
+    table.row(QStringLiteral("restore (reference: the shell's .restore)"), size, restore);
     return 0;
 }

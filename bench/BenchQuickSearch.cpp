@@ -1,28 +1,25 @@
-// The quick search and a letter tab over 100,000 sample contacts, until the grid holds the rows, beside the sqlite3
-// shell running the same statement with the key as a literal; then the first tab change with 10,000 contacts lacking
-// PY. Run by hand: build/bench/BenchQuickSearch
+// The quick search and a letter tab over 100,000 sample contacts until the grid has painted the rows, beside the
+// sqlite3 shell running the same statement with the key as a literal; then the letter tab's filling of 10,000
+// contacts lacking PY beside the shell running the same 10,000 UPDATEs in one transaction.
+// Run by hand: build/bench/BenchQuickSearch
+#include "bench/BenchSupport.h"
 #include "client/core/ContactStatements.h"
 #include "client/core/Groups.h"
+#include "client/core/U_Common.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/DatasetModel.h"
 #include "platform/grid/DataGrid.h"
-#include "tests/support/AppFixture.h"
-#include "tools/SampleData.h"
+#include "platform/grid/GridView.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QSqlQuery>
-#include <QTextStream>
 
 namespace {
 
 constexpr int Contacts = 100000;
-
-double msSince(const QElapsedTimer& timer) {
-    return timer.nsecsElapsed() / 1e6;
-}
+constexpr int LackingPinyin = 10000;
+constexpr int Rounds = 3;
 
 // The statement with its parameters written as quoted literals, for the shell.
 QString literal(const client::BoundStatement& s) {
@@ -40,32 +37,15 @@ QString literal(const client::BoundStatement& s) {
     return sql;
 }
 
-double shellMs(const QString& dbPath, const QString& sql) {
-    QElapsedTimer timer;
-    timer.start();
-    QProcess shell;
-    shell.setStandardOutputFile(QProcess::nullDevice());
-    shell.start(QStringLiteral("sqlite3"), {dbPath, sql});
-    shell.waitForFinished(-1);
-    return msSince(timer);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTextStream out(stdout);
-    vm::test::AppFixture fixture;
-    if (!fixture.isValid())
-        qFatal("%s", qPrintable(fixture.error()));
-    QString error;
-    if (!tools::addSampleData(fixture.database(), Contacts, &error))
-        qFatal("%s", qPrintable(error));
-
+    bench::Database db(Contacts);
     vm::Connection connection;
-    connection.setConnectionString(fixture.connectionString());
+    connection.setConnectionString(db.connectionString());
     connection.open();
     vm::Dataset list;
     list.setConnection(&connection);
@@ -73,8 +53,10 @@ int main(int argc, char** argv) {
     for (const char* field : {"Name", "MobilePhone", "Address", "CorpName", "Email", "PY"})
         grid.addColumn(QString::fromLatin1(field));
     grid.setModel(new vm::DatasetModel(&list, &grid));
+    grid.resize(1000, 700);
+    grid.show();
 
-    QSqlQuery q(fixture.database());
+    QSqlQuery q(db.sql());
     q.exec(QStringLiteral("Select Name from ContactManInfo Where ContactManID = 77777"));
     q.next();
     const QString rare = q.value(0).toString();
@@ -83,44 +65,59 @@ int main(int argc, char** argv) {
     const int topGroup = q.value(0).toInt();
     const QString descendants = client::CollectDescendantGroupIDs(connection, topGroup);
 
-    out << "contacts: " << Contacts << "\n";
-    out << "what                                        rows    ours ms  sqlite3 ms  ratio\n";
-    auto run = [&](const QString& what, const client::BoundStatement& s) {
-        QElapsedTimer timer;
-        timer.start();
-        list.close();
-        list.setSql(s.sql);
-        for (const vm::SqlParam& p : s.params)
-            list.setParameter(p.name, p.value);
-        list.open();
-        const qint64 rows = grid.dataRowCount();
-        const double ours = msSince(timer);
-        const double shell = shellMs(fixture.databasePath(), literal(s));
-        out << qSetFieldWidth(42) << Qt::left << what << qSetFieldWidth(0) << " " << qSetFieldWidth(7) << Qt::right
-            << rows << qSetFieldWidth(11) << QString::number(ours, 'f', 1) << QString::number(shell, 'f', 1)
-            << qSetFieldWidth(7) << QString::number(ours / shell, 'f', 2) << qSetFieldWidth(0) << Qt::left << "\n";
+    bench::Table table(QStringLiteral("BenchQuickSearch"));
+    const auto run = [&](const QString& what, const client::BoundStatement& s) {
+        qint64 rows = 0;
+        const bench::Measured m = bench::measure(Rounds, [&] {
+            const double ours = bench::msOf([&] {
+                list.close();
+                list.setSql(s.sql);
+                for (const vm::SqlParam& p : s.params)
+                    list.setParameter(p.name, p.value);
+                list.open();
+                rows = grid.dataRowCount();
+                QApplication::processEvents();
+                if (rows > 0)
+                    bench::requirePainted(grid.view()->viewport(), what);
+            });
+            return bench::Pair{ours, bench::shellMs(db.path(), literal(s))};
+        });
+        table.row(what + QStringLiteral(" (reference: the shell, the key as a literal)"),
+                  QStringLiteral("%1 contacts, %2 found").arg(Contacts).arg(rows), m);
     };
-    for (const auto& [what, key] : {std::pair{QStringLiteral("rare key"), rare},
-                                    std::pair{QStringLiteral("common surname 张"), QStringLiteral("张")},
-                                    std::pair{QStringLiteral("empty key"), QString()}}) {
+    for (const auto& [what, key] : {std::pair{QStringLiteral("quick search, rare key"), rare},
+                                    std::pair{QStringLiteral("quick search, common surname 张"), QStringLiteral("张")},
+                                    std::pair{QStringLiteral("quick search, empty key"), QString()}}) {
         run(what + QStringLiteral(", all groups"), client::QuickSearchStatement(key, 0, false, QString(), 0));
         run(what + QStringLiteral(", a group and its subgroups"),
             client::QuickSearchStatement(key, topGroup, true, descendants, 0));
     }
     run(QStringLiteral("letter tab Z"), {client::LetterTabStatement(QStringLiteral("Z")), {}});
 
-    // The first tab change after 10,000 contacts came in without PY: their initials are written, then the tab lists.
-    q.exec(QStringLiteral("Update ContactManInfo Set PY=NULL Where ContactManID <= 10000"));
-    QElapsedTimer timer;
-    timer.start();
-    client::FillMissingPinyin(connection);
-    const double filled = msSince(timer);
-    list.close();
-    list.setSql(client::LetterTabStatement(QStringLiteral("Z")));
-    list.open();
-    const qint64 rows = grid.dataRowCount();
-    out << "first tab Z with 10000 contacts without PY: " << rows << " rows, "
-        << QString::number(msSince(timer), 'f', 1) << " ms (PY filled in " << QString::number(filled, 'f', 1)
-        << " ms)\n";
+    // The same UPDATEs the filling makes, for the shell, with the initials worked out here.
+    QString script = QStringLiteral("BEGIN;\n");
+    q.exec(QStringLiteral("Select ContactManID, Name from ContactManInfo Where ContactManID <= %1").arg(LackingPinyin));
+    while (q.next()) {
+        QString name = client::GetPinyinInitials(q.value(1).toString()).trimmed();
+        name.replace(QLatin1Char('\''), QStringLiteral("''"));
+        script += QStringLiteral("Update ContactManInfo Set PY='%1' Where ContactManID=%2;\n")
+                      .arg(name)
+                      .arg(q.value(0).toInt());
+    }
+    script += QStringLiteral("COMMIT;\n");
+    const QString lose =
+        QStringLiteral("Update ContactManInfo Set PY=NULL Where ContactManID <= %1").arg(LackingPinyin);
+    const bench::Measured fill = bench::measure(Rounds, [&] {
+        connection.execute(lose);
+        const double ours = bench::msOf([&] { client::FillMissingPinyin(connection); });
+        const QString missing = QStringLiteral("Select 1 from ContactManInfo Where PY Is Null or PY=''");
+        if (!connection.select(missing).rows.empty())
+            bench::fail(QStringLiteral("PY left unfilled"));
+        connection.execute(lose);
+        const double reference = bench::shellMs(db.path(), script, true);
+        return bench::Pair{ours, reference};
+    });
+    table.row(QStringLiteral("filling missing PY (reference: the shell's same UPDATEs in one transaction)"),
+              QStringLiteral("%1 of %2 contacts").arg(LackingPinyin).arg(Contacts), fill);
     return 0;
 }

@@ -1,5 +1,7 @@
-// Laying out 10,000 sample contacts as a list report and writing it as PDF, beside the sqlite3 shell reading the same
-// rows. Run by hand: build/bench/BenchReport [copy of the PDF]
+// Laying out 10,000 sample contacts as a list report and writing it as PDF, beside a bare reference doing the same
+// work by hand: reading the rows, measuring the wrapped columns of each line to break the pages, and (for the PDF)
+// drawing the same texts and rules with QPainter into a QPdfWriter. Run by hand: build/bench/BenchReport [copy]
+#include "bench/BenchSupport.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Dataset.h"
@@ -7,15 +9,13 @@
 #include "platform/report/Generator.h"
 #include "platform/report/Report.h"
 #include "platform/ui/ChineseUi.h"
-#include "tests/support/AppFixture.h"
-#include "tools/SampleData.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -25,15 +25,87 @@ namespace {
 
 constexpr int Rows = 10000;
 
-double sqliteShellMs(const QString& db, const QString& sql) {
-    QProcess shell;
-    shell.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    shell.start(QStringLiteral("sqlite3"), {db, sql});
-    if (!shell.waitForFinished(120000) || shell.exitCode() != 0)
-        return -1;
-    return double(t.nsecsElapsed()) / 1e6;
+constexpr int Rounds = 3;
+
+struct Column {
+    const char* field;
+    double left;
+    double width;
+    bool wrap;
+};
+const Column Columns[] = {{"Name", 5.821, 11.377, false},          {"BirthDay", 26.458, 18.521, false},
+                          {"Address", 45.773, 44.979, true},       {"ZipCode", 91.546, 13.229, false},
+                          {"CorpName", 105.569, 42.069, true},     {"CorpPhone", 148.696, 19.579, false},
+                          {"MobilePhone", 207.698, 23.813, false}, {"EMail", 232.305, 31.75, true}};
+
+// The reference: the rows read with a plain query, each line as high as its tallest wrapped column, a new page when
+// the next line does not fit; with a writer, the texts, rules, title and page numbers drawn. The page count.
+int byHand(const QSqlDatabase& db, const QString& sql, QPdfWriter* writer) {
+    QPdfWriter measureOnly(QStringLiteral("/dev/null"));
+    QPdfWriter* device = writer ? writer : &measureOnly;
+    device->setPageSize(QPageSize(QPageSize::Letter));
+    device->setPageOrientation(QPageLayout::Landscape);
+    device->setPageMargins(QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
+    QPainter painter;
+    if (writer)
+        painter.begin(writer);
+    const double dots = device->resolution() / 25.4;
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(9);
+    const QFontMetricsF metrics(font, device);
+    const double lineHeight = 5.027 * dots;
+    const double top = 18.785 * dots;
+    const double bottom = (215.9 - 2 * 6.35 - 7.408) * dots;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.exec(sql);
+    const QSqlRecord record = q.record();
+    int fields[std::size(Columns)];
+    for (size_t c = 0; c < std::size(Columns); ++c)
+        fields[c] = record.indexOf(QString::fromLatin1(Columns[c].field));
+    int pages = 1;
+    double y = top;
+    const auto pageFurniture = [&] {
+        if (!writer)
+            return;
+        painter.setFont(font);
+        painter.drawText(QRectF(120 * dots, 2 * dots, 30 * dots, 8 * dots), QStringLiteral("通讯录"));
+        painter.drawText(QRectF(240 * dots, bottom + dots, 10 * dots, 4 * dots), QString::number(pages));
+    };
+    pageFurniture();
+    while (q.next()) {
+        QString texts[std::size(Columns)];
+        double height = lineHeight;
+        for (size_t c = 0; c < std::size(Columns); ++c) {
+            texts[c] = fields[c] < 0 ? QString() : q.value(fields[c]).toString();
+            if (Columns[c].wrap)
+                height = std::max(height, metrics
+                                              .boundingRect(QRectF(0, 0, Columns[c].width * dots, 1e6),
+                                                            Qt::TextWordWrap | Qt::TextWrapAnywhere, texts[c])
+                                              .height());
+        }
+        if (y + height > bottom) {
+            ++pages;
+            y = top;
+            if (writer) {
+                writer->newPage();
+                pageFurniture();
+            }
+        }
+        if (writer) {
+            painter.setFont(font);
+            for (size_t c = 0; c < std::size(Columns); ++c) {
+                const QRectF box(Columns[c].left * dots, y, Columns[c].width * dots, height);
+                painter.drawText(box, Columns[c].wrap ? Qt::TextWordWrap | Qt::TextWrapAnywhere : 0, texts[c]);
+                painter.drawLine(box.topLeft(), box.bottomLeft());
+            }
+            painter.drawLine(QPointF(5.292 * dots, y + height), QPointF(264.584 * dots, y + height));
+        }
+        y += height;
+    }
+    if (writer)
+        painter.end();
+    return pages;
 }
 
 // A list like the client's: one contact a line, the address and company wrapping (and shrinking) in their columns.
@@ -50,17 +122,7 @@ void buildList(Report& report) {
     title->setCaption(QStringLiteral("通讯录"));
     title->setBounds(120000, 2000, 30000, 8000);
     Band* detail = report.addBand(BandKind::Detail, 5027);
-    struct Column {
-        const char* field;
-        double left;
-        double width;
-        bool wrap;
-    };
-    const Column columns[] = {{"Name", 5.821, 11.377, false},          {"BirthDay", 26.458, 18.521, false},
-                              {"Address", 45.773, 44.979, true},       {"ZipCode", 91.546, 13.229, false},
-                              {"CorpName", 105.569, 42.069, true},     {"CorpPhone", 148.696, 19.579, false},
-                              {"MobilePhone", 207.698, 23.813, false}, {"EMail", 232.305, 31.75, true}};
-    for (const Column& c : columns) {
+    for (const Column& c : Columns) {
         auto* text = detail->add<DBText>();
         text->setAutoSize(c.wrap);
         text->setWordWrap(c.wrap);
@@ -90,21 +152,14 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     vm::setUpChineseUi();
-    QTextStream out(stdout);
-    vm::test::AppFixture fx;
-    QString error = fx.error();
-    if (!fx.isValid() || !tools::addSampleData(fx.database(), Rows, &error)) {
-        out << "cannot make the database: " << error << "\n";
-        return 1;
-    }
+    bench::Database db(Rows);
     vm::Connection connection;
-    connection.setConnectionString(fx.connectionString());
+    connection.setConnectionString(db.connectionString());
     connection.open();
     const QString sql = QStringLiteral("Select * from ContactManInfo Order By ContactManID");
     vm::Dataset ds;
     ds.setConnection(&connection);
     ds.setSql(sql);
-    ds.open();
     vm::DataSource source(&ds);
     DBPipeline pipeline(QStringLiteral("ppDBPipeline1"));
     pipeline.setDataSource(&source);
@@ -113,32 +168,41 @@ int main(int argc, char* argv[]) {
     buildList(report);
 
     QTemporaryDir dir;
-    out << "what                              rows   pages    ours ms  sqlite3 ms   ratio\n";
-    for (int round = 0; round < 3; ++round) {
-        const double shell = sqliteShellMs(fx.databasePath(), sql);
+    bench::Table table(QStringLiteral("BenchReport"));
+    qsizetype pages = 0;
+    int referencePages = 0;
+    const bench::Measured layout = bench::measure(Rounds, [&] {
         QPdfWriter writer(dir.filePath(QStringLiteral("measure.pdf")));
         DeviceMeasurer measurer(&writer);
-        QElapsedTimer t;
-        t.start();
-        const PageModel pages = Generator::generate(report, measurer, printTime());
-        const double layout = double(t.nsecsElapsed()) / 1e6;
-        t.restart();
-        writePdf(report, dir.filePath(QStringLiteral("list.pdf")));
-        const double pdf = double(t.nsecsElapsed()) / 1e6;
-        auto line = [&](const char* what, double ms) {
-            out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
-                       .arg(QString::fromLatin1(what), -30)
-                       .arg(pipeline.rowCount(), 8)
-                       .arg(pages.size(), 7)
-                       .arg(ms, 10, 'f', 1)
-                       .arg(shell, 11, 'f', 1)
-                       .arg(shell > 0 ? ms / shell : 0, 7, 'f', 1);
-            out.flush();
-        };
-        line("layout", layout);
-        line("layout and PDF", pdf);
-    }
-    out << "PDF size: " << QFileInfo(dir.filePath(QStringLiteral("list.pdf"))).size() / 1024 << " KB\n";
+        const double ours = bench::msOf([&] {
+            ds.close();
+            ds.open();
+            pages = Generator::generate(report, measurer, printTime()).size();
+        });
+        const double reference = bench::msOf([&] { referencePages = byHand(db.sql(), sql, nullptr); });
+        return bench::Pair{ours, reference};
+    });
+    table.row(QStringLiteral("list report, read and lay out (reference: rows read, wrapped columns measured by hand)"),
+              QStringLiteral("%1 rows, %2 pages (reference %3)").arg(Rows).arg(pages).arg(referencePages), layout);
+    const bench::Measured pdf = bench::measure(Rounds, [&] {
+        const double ours = bench::msOf([&] {
+            ds.close();
+            ds.open();
+            writePdf(report, dir.filePath(QStringLiteral("list.pdf")));
+        });
+        const double reference = bench::msOf([&] {
+            QPdfWriter writer(dir.filePath(QStringLiteral("reference.pdf")));
+            byHand(db.sql(), sql, &writer);
+        });
+        return bench::Pair{ours, reference};
+    });
+    table.row(QStringLiteral("list report, read, lay out and write PDF (reference: the same texts and rules drawn "
+                             "into a QPdfWriter by hand)"),
+              QStringLiteral("%1 rows, PDF %2 KB (reference %3 KB)")
+                  .arg(Rows)
+                  .arg(QFileInfo(dir.filePath(QStringLiteral("list.pdf"))).size() / 1024)
+                  .arg(QFileInfo(dir.filePath(QStringLiteral("reference.pdf"))).size() / 1024),
+              pdf);
     if (argc > 1)
         QFile::copy(dir.filePath(QStringLiteral("list.pdf")), QString::fromLocal8Bit(argv[1]));
     return 0;
