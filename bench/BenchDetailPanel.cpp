@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -45,6 +46,8 @@ int main(int argc, char* argv[]) {
     db.addPhotos(Photos, Contacts / Photos, bench::noisyJpeg(320, 240));
 
     auto* main = new client::TFm_Main(client::AppPath);
+    // The sample has birthdays and a diary entry for today: the reminder's modal window would wait for an answer.
+    main->Tim_Alert->stop();
     main->show();
     QApplication::processEvents();
     main->TVGroup->setCurrentItem(main->TVGroup->topLevelItem(0));
