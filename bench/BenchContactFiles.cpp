@@ -5,6 +5,7 @@
 #include "bench/BenchSupport.h"
 #include "client/contacts/AttachmentPage.h"
 #include "client/contacts/PhotoPage.h"
+#include "platform/os/Clock.h"
 #include "platform/os/Shell.h"
 #include "tests/support/ContactEditFixture.h"
 #include "tests/support/TestFiles.h"
@@ -79,6 +80,8 @@ int main(int argc, char* argv[]) {
         (inDatabase ? files->RBSaveDB : files->RBSaveFile)->setChecked(true);
         QList<double> peaks;
         const bench::Measured add = bench::measure(Rounds, [&] {
+            // A folder copy is named by the second it is added in: each round's copy gets a second of its own.
+            vm::Clock::setNow(QDateTime::currentDateTime().addSecs(60 * ++copy));
             vm::Dialogs::pushFile(big);
             const qint64 baseline = bench::residentBytes();
             bench::resetPeakMemory();
@@ -90,7 +93,7 @@ int main(int argc, char* argv[]) {
                                                                "readfile('%2'))")
                                                     .arg(id)
                                                     .arg(big))
-                           : bench::programMs(QStringLiteral("cp"), {big, copies + QString::number(++copy)});
+                           : bench::programMs(QStringLiteral("cp"), {big, copies + QString::number(copy)});
             return bench::Pair{ours, reference};
         });
         table.row(QStringLiteral("add into the %1 (reference: %2)")
@@ -108,6 +111,12 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("50 MB"), memory, QStringLiteral("MB"));
         }
 
+        vm::Clock::reset();
+        // The shell's rows have no date.
+        if (f.fx.dump(QStringLiteral("select count(*) from Accessories where SavePos=%1 and CreateDate is not null")
+                          .arg(inDatabase ? 1 : 2))
+                .toInt() != Rounds + 1)
+            bench::fail(QStringLiteral("an add into the %1 did not add a row").arg(kind));
         files->LoadAttachmentList();
         lastRow();
         const QString key = files->SelectedAttachmentId();
