@@ -46,9 +46,9 @@ int main(int argc, char* argv[]) {
     db.addPhotos(Photos, Contacts / Photos, bench::noisyJpeg(320, 240));
 
     auto* main = new client::TFm_Main(client::AppPath);
+    main->show();
     // The sample has birthdays and a diary entry for today: the reminder's modal window would wait for an answer.
     main->Tim_Alert->stop();
-    main->show();
     QApplication::processEvents();
     main->TVGroup->setCurrentItem(main->TVGroup->topLevelItem(0));
     QApplication::processEvents();
