@@ -621,9 +621,9 @@ public:
     SqliteBlob(sqlite3* db, const QString& table, const QString& column, qint64 key, bool write) {
         if (sqlite3_blob_open(db, "main", table.toUtf8().constData(), column.toUtf8().constData(), key, write ? 1 : 0,
                               &m_blob) != SQLITE_OK) {
-            const QString error = sqliteError(db);
+            const DbError error = sqliteError(db);
             sqlite3_blob_close(m_blob);
-            throw DbError(error);
+            throw error;
         }
     }
     ~SqliteBlob() { sqlite3_blob_close(m_blob); }
@@ -663,7 +663,7 @@ void writeBlob(Connection& connection, const QString& table, const QString& colu
         if (got != wanted)
             throw DbError(QStringLiteral("cannot read the file: %1").arg(source.errorString()));
         if (sqlite3_blob_write(blob.get(), chunk.constData(), int(got), int(offset)) != SQLITE_OK)
-            throw DbError(sqliteError(db));
+            throw sqliteError(db);
         offset += got;
     }
 }
@@ -698,7 +698,7 @@ void readBlob(Connection& connection, const QString& table, const QString& colum
     for (qint64 offset = 0; offset < size;) {
         const qint64 n = std::min(size - offset, BlobChunk);
         if (sqlite3_blob_read(blob.get(), chunk.data(), int(n), int(offset)) != SQLITE_OK)
-            throw DbError(sqliteError(db));
+            throw sqliteError(db);
         put(chunk.constData(), n);
         offset += n;
     }
@@ -738,9 +738,9 @@ qint64 PreparedStatement::execute(const SqlParams& params) {
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE) {
-            const QString error = sqliteError(d->db);
+            const DbError error = sqliteError(d->db);
             sqlite3_reset(st);
-            throw DbError(error);
+            throw error;
         }
         return sqlite3_changes(d->db);
     }

@@ -501,14 +501,14 @@ private Q_SLOTS:
     // back whole from the database, after a move to the folder and after a move back; the list holds no contents.
     void attachmentContentInPieces() {
         ContactEditFixture f;
-        editContact(f);
+        f.editContact();
         Settings::SavePos.write(QStringLiteral("1"));
         const QString dir = f.fx.appPath();
         QByteArray file(2 * 1024 * 1024 + 512 * 1024 + 7, Qt::Uninitialized);
         for (qsizetype i = 0; i < file.size(); ++i)
             file[i] = char(i * 131 + (i >> 16));
         writeFile(dir + QStringLiteral("pieces.bin"), file);
-        auto dialog = openDialog(f);
+        auto dialog = f.openDialog();
         AttachmentPage* page = dialog->AttachmentSheet;
         vm::Dialogs::pushFile(dir + QStringLiteral("pieces.bin"));
         page->MenuItem1Click();
