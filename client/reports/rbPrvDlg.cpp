@@ -19,27 +19,8 @@ namespace client {
 
 namespace {
 
-using Paint = void (*)(QPainter&);
-
 // 55 x 35 in the design; the stand-in font's caption under a picture needs five pixels more.
 const QSize ButtonSize(55, 40);
-
-// Drawn on a 24-pixel grid.
-QIcon drawn(Paint paint) {
-    QPixmap pixmap(24, 24);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x33, 0x33, 0x33), 1.5));
-    paint(p);
-    return QIcon(pixmap);
-}
-
-void page(QPainter& p, const QRectF& r) {
-    p.setBrush(Qt::white);
-    p.drawRect(r);
-    p.setBrush(Qt::NoBrush);
-}
 
 void triangle(QPainter& p, double x, double direction) {
     QPainterPath path;
@@ -55,46 +36,46 @@ void triangle(QPainter& p, double x, double direction) {
 QList<QIcon> TrbPrintPreview::ImageList1() {
     QList<QIcon> list(20);
     list[0] = vm::printerGlyph();
-    list[2] = drawn([](QPainter& p) { // whole page
-        page(p, QRectF(5, 2, 14, 20));
+    list[2] = vm::drawnGlyph([](QPainter& p) { // whole page
+        vm::glyphPage(p, QRectF(5, 2, 14, 20));
         for (int y = 6; y <= 18; y += 3)
             p.drawLine(QPointF(8, y), QPointF(16, y));
     });
-    list[4] = drawn([](QPainter& p) { // page width
-        page(p, QRectF(3, 4, 18, 16));
+    list[4] = vm::drawnGlyph([](QPainter& p) { // page width
+        vm::glyphPage(p, QRectF(3, 4, 18, 16));
         p.drawLine(QPointF(5, 12), QPointF(19, 12));
         p.drawLine(QPointF(5, 12), QPointF(8, 9));
         p.drawLine(QPointF(5, 12), QPointF(8, 15));
         p.drawLine(QPointF(19, 12), QPointF(16, 9));
         p.drawLine(QPointF(19, 12), QPointF(16, 15));
     });
-    list[6] = drawn([](QPainter& p) { // 100 %
-        page(p, QRectF(2, 4, 20, 16));
+    list[6] = vm::drawnGlyph([](QPainter& p) { // 100 %
+        vm::glyphPage(p, QRectF(2, 4, 20, 16));
         QFont f = p.font();
         f.setPixelSize(9);
         f.setBold(true);
         p.setFont(f);
         p.drawText(QRectF(2, 4, 20, 16), Qt::AlignCenter, QStringLiteral("1:1"));
     });
-    list[8] = drawn([](QPainter& p) { // first
+    list[8] = vm::drawnGlyph([](QPainter& p) { // first
         p.fillRect(QRectF(5, 6, 2.5, 12), QColor(0x1f, 0x5f, 0xa8));
         triangle(p, 8, -1);
         triangle(p, 14, -1);
     });
-    list[10] = drawn([](QPainter& p) { triangle(p, 9, -1); }); // previous
-    list[12] = drawn([](QPainter& p) { triangle(p, 15, 1); }); // next
-    list[14] = drawn([](QPainter& p) {                         // last
+    list[10] = vm::drawnGlyph([](QPainter& p) { triangle(p, 9, -1); }); // previous
+    list[12] = vm::drawnGlyph([](QPainter& p) { triangle(p, 15, 1); }); // next
+    list[14] = vm::drawnGlyph([](QPainter& p) {                         // last
         triangle(p, 10, 1);
         triangle(p, 16, 1);
         p.fillRect(QRectF(16.5, 6, 2.5, 12), QColor(0x1f, 0x5f, 0xa8));
     });
-    list[16] = drawn([](QPainter& p) { // close
+    list[16] = vm::drawnGlyph([](QPainter& p) { // close
         p.setPen(QPen(QColor(0xb0, 0x20, 0x20), 3));
         p.drawLine(QPointF(6, 6), QPointF(18, 18));
         p.drawLine(QPointF(18, 6), QPointF(6, 18));
     });
-    list[18] = drawn([](QPainter& p) { // template editing
-        page(p, QRectF(3, 3, 14, 18));
+    list[18] = vm::drawnGlyph([](QPainter& p) { // template editing
+        vm::glyphPage(p, QRectF(3, 3, 14, 18));
         p.setPen(QPen(QColor(0xc0, 0x80, 0x20), 3));
         p.drawLine(QPointF(10, 20), QPointF(21, 9));
     });

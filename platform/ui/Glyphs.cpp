@@ -5,10 +5,7 @@
 
 namespace vm {
 
-namespace {
-
-// Drawn on a 24-pixel grid.
-template <typename Paint> QIcon drawn(Paint paint) {
+QIcon drawnGlyph(const std::function<void(QPainter&)>& paint) {
     QPixmap pixmap(24, 24);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -19,26 +16,24 @@ template <typename Paint> QIcon drawn(Paint paint) {
     return QIcon(pixmap);
 }
 
-void page(QPainter& p, const QRectF& r) {
+void glyphPage(QPainter& p, const QRectF& r) {
     p.setBrush(Qt::white);
     p.drawRect(r);
     p.setBrush(Qt::NoBrush);
 }
 
-} // namespace
-
 QIcon printerGlyph() {
-    return drawn([](QPainter& p) {
-        page(p, QRectF(7, 2, 10, 8));
+    return drawnGlyph([](QPainter& p) {
+        glyphPage(p, QRectF(7, 2, 10, 8));
         p.setBrush(QColor(0xa0, 0xa0, 0xa0));
         p.drawRoundedRect(QRectF(2, 9, 20, 9), 2, 2);
-        page(p, QRectF(6, 15, 12, 7));
+        glyphPage(p, QRectF(6, 15, 12, 7));
     });
 }
 
 QIcon calendarGlyph() {
-    return drawn([](QPainter& p) {
-        page(p, QRectF(3, 4, 18, 17));
+    return drawnGlyph([](QPainter& p) {
+        glyphPage(p, QRectF(3, 4, 18, 17));
         p.fillRect(QRectF(3.75, 4.75, 16.5, 4), QColor(0xc0, 0x30, 0x30));
         p.drawLine(QPointF(8, 2), QPointF(8, 6));
         p.drawLine(QPointF(16, 2), QPointF(16, 6));

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QIcon>
+#include <QRectF>
+
+#include <functional>
+
+class QPainter;
 
 namespace vm {
 
@@ -8,5 +13,9 @@ namespace vm {
 // desktop's icon theme has none either.
 QIcon printerGlyph();
 QIcon calendarGlyph();
+
+// A 24-pixel picture drawn by paint with the glyphs' pen, and a white page outlined in it.
+QIcon drawnGlyph(const std::function<void(QPainter&)>& paint);
+void glyphPage(QPainter& p, const QRectF& r);
 
 } // namespace vm
