@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int Rounds = 3;
+constexpr int Rounds = 5;
 const int Windows[] = {32, 256};
 
 quint16 freePort() {

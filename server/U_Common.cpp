@@ -86,6 +86,10 @@ IniReadScope::~IniReadScope() {
     --iniScopes;
 }
 
+int SettingsVersion() {
+    return iniCache().parseCount();
+}
+
 namespace {
 
 // "0644" for Qt's permission flags (a hex digit per class: owner, user, group, other).

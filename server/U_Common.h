@@ -37,6 +37,8 @@ public:
     IniReadScope(const IniReadScope&) = delete;
     IniReadScope& operator=(const IniReadScope&) = delete;
 };
+// Changes whenever the file was parsed again: what was made from the settings is made again when it changed.
+int SettingsVersion();
 // Errors are ignored. A new settings file is readable by its owner alone: it holds the database password.
 void WriteIniString(const QString& section, const QString& key, const QString& value);
 // The settings file holds the database password: one that other users may read or write is restricted to its owner

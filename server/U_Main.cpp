@@ -38,6 +38,8 @@
 #include <QToolButton>
 #include <QUdpSocket>
 
+#include <algorithm>
+
 namespace server {
 
 namespace {
@@ -324,39 +326,97 @@ void TFm_Main::StopService() {
 
 void TFm_Main::IdUDPServer1UDPRead() {
     // A bounded batch: under a flood the window still gets its turn; the socket reports the rest again.
-    // One byte more than the limit tells an oversized datagram without asking its size first (a call per datagram).
-    QByteArray buffer(ReceiveBufferSize + 1, Qt::Uninitialized);
+    // One byte more than the limit tells an oversized datagram without asking its size first, and the batch ends when
+    // a read finds nothing, without asking first whether a datagram waits: each question is a call into the system.
+    if (m_receiveBuffer.size() != ReceiveBufferSize + 1)
+        m_receiveBuffer = QByteArray(ReceiveBufferSize + 1, Qt::Uninitialized);
     QHostAddress sender;
     quint16 senderPort = 0;
-    for (int batch = 0; batch < DatagramBatch && IdUDPServer1->hasPendingDatagrams(); ++batch) {
-        const qint64 size = IdUDPServer1->readDatagram(buffer.data(), buffer.size(), &sender, &senderPort);
-        if (size < 0 || size > ReceiveBufferSize)
+    for (int batch = 0; batch < DatagramBatch; ++batch) {
+        const qint64 size =
+            IdUDPServer1->readDatagram(m_receiveBuffer.data(), m_receiveBuffer.size(), &sender, &senderPort);
+        if (size < 0)
+            break;
+        if (size > ReceiveBufferSize)
             continue;
-        HandleDatagram(QByteArray(buffer.constData(), size), sender, senderPort);
+        HandleDatagram(m_receiveBuffer.constData(), size, sender, senderPort);
     }
 }
 
 void TFm_Main::HandleDatagram(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort) {
-    const TConnPacket request = TConnPacket::fromDatagram(datagram);
-    if (request.Payload != QLatin1String("GetConn"))
-        return;
-    const IniReadScope settings;
-    quint16 clientPort = 0;
-    if (!toPort(Settings::ClientPort.text(), clientPort))
-        return;
-    const TConnPacket reply{request.ClientIP, FServiceState == Started ? BuildConnectionString() : QStringLiteral("0")};
-    if (IdUDPServer1->writeDatagram(reply.payloadBytes(), sender, senderPort) < 0)
-        return;
-    // A request that names no address has nowhere for its record to go: the bare answer alone, and no log line.
-    if (request.ClientIP.isEmpty())
-        return;
-    // The record goes back to the address the request came from, never to an address the packet names.
-    if (CUDP->writeDatagram(reply.toBytes(), sender, clientPort) < 0)
-        return;
-    AppendLog(request.ClientIP);
+    HandleDatagram(datagram.constData(), datagram.size(), sender, senderPort);
 }
 
-QString TFm_Main::LogStamp() {
+const TFm_Main::Answer& TFm_Main::CurrentAnswer() {
+    const bool started = FServiceState == Started;
+    const int version = SettingsVersion();
+    if (m_answer.settingsVersion == version && m_answer.started == started)
+        return m_answer;
+    m_answer.settingsVersion = version;
+    m_answer.started = started;
+    m_answer.clientPortOk = toPort(Settings::ClientPort.text(), m_answer.clientPort);
+    const TConnPacket reply{QString(), started ? BuildConnectionString() : QStringLiteral("0")};
+    m_answer.bare = reply.payloadBytes();
+    m_answer.record = reply.toBytes();
+    return m_answer;
+}
+
+namespace {
+
+// A field of the zero-filled record as raw bytes: bytes past the datagram's end count as zero.
+QByteArrayView fieldOf(const char* data, qint64 size, int offset, int maxLength) {
+    if (offset >= size)
+        return {};
+    const int length = std::min<int>(static_cast<unsigned char>(data[offset]), maxLength);
+    return QByteArrayView(data + offset + 1, std::clamp<qint64>(size - offset - 1, 0, length));
+}
+
+bool isAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
+void TFm_Main::HandleDatagram(const char* data, qint64 size, const QHostAddress& sender, quint16 senderPort) {
+    size = std::min<qint64>(size, TConnPacket::Size);
+    // The usual request, "GetConn" in plain ASCII, is told from its bytes; anything else goes through the converter
+    // as before, which may read other bytes as the same word.
+    const QByteArrayView payload = fieldOf(data, size, TConnPacket::PayloadOffset, TConnPacket::PayloadMax);
+    const QByteArrayView ip = fieldOf(data, size, 0, TConnPacket::ClientIPMax);
+    const bool plain = isAscii(ip);
+    QString clientIP;
+    if (payload != QByteArrayView("GetConn") || !plain) {
+        const TConnPacket request = TConnPacket::fromDatagram(QByteArray(data, size));
+        if (request.Payload != QLatin1String("GetConn"))
+            return;
+        clientIP = request.ClientIP;
+    }
+    const IniReadScope settings;
+    const Answer& answer = CurrentAnswer();
+    if (!answer.clientPortOk)
+        return;
+    if (IdUDPServer1->writeDatagram(answer.bare, sender, senderPort) < 0)
+        return;
+    // A request that names no address has nowhere for its record to go: the bare answer alone, and no log line.
+    if (plain ? ip.isEmpty() : clientIP.isEmpty())
+        return;
+    // The record goes back to the address the request came from, never to an address the packet names. Only its
+    // address field differs from one request to the next: it is written into the made record in place.
+    const QByteArray ipBytes = plain ? QByteArray() : TConnPacket{clientIP, QString()}.clientIPBytes();
+    const QByteArrayView field = plain ? ip : QByteArrayView(ipBytes);
+    char* record = m_answer.record.data();
+    record[0] = static_cast<char>(field.size());
+    std::copy(field.begin(), field.end(), record + 1);
+    std::fill(record + 1 + field.size(), record + TConnPacket::PayloadOffset, '\0');
+    if (CUDP->writeDatagram(m_answer.record, sender, answer.clientPort) < 0)
+        return;
+    if (plain)
+        AppendLog(ip);
+    else
+        AppendLog(clientIP);
+}
+
+const QString& TFm_Main::LogStamp() {
     // A clock fixed by a test may be moved at any moment: then the stamp is made every time.
     const qint64 second = vm::Clock::isFixed() ? -1 : QDateTime::currentMSecsSinceEpoch() / 1000;
     if (second < 0 || second != m_stampSecond) {
@@ -368,7 +428,16 @@ QString TFm_Main::LogStamp() {
 }
 
 void TFm_Main::AppendLog(const QString& clientIP) {
-    M_Log.append(LogStamp() + QLatin1Char('\t') + printable(clientIP) + QStringLiteral("请求连接，已通过"));
+    M_Log.append(LogStamp(), printable(clientIP));
+}
+
+void TFm_Main::AppendLog(QByteArrayView clientIP) {
+    // A client asking again shares the text made for its previous request.
+    if (clientIP != QByteArrayView(m_logClientBytes)) {
+        m_logClientBytes = clientIP.toByteArray();
+        m_logClient = printable(QString::fromLatin1(clientIP));
+    }
+    M_Log.append(LogStamp(), m_logClient);
 }
 
 void TFm_Main::N10Click() {

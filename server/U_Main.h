@@ -48,6 +48,7 @@ public:
     void StopService();
 
     void HandleDatagram(const QByteArray& datagram, const QHostAddress& sender, quint16 senderPort);
+    void HandleDatagram(const char* data, qint64 size, const QHostAddress& sender, quint16 senderPort);
 
     // Asks the exit question; true when the window closed.
     bool CloseOnEndSession();
@@ -114,10 +115,28 @@ private:
     void FormShow();
     bool FormCloseQuery();
     void AppendLog(const QString& clientIP);
+    // The same line from the address's bytes as they came, when they are ASCII.
+    void AppendLog(QByteArrayView clientIP);
+    QByteArray m_logClientBytes;
+    QString m_logClient;
     // The log line's date and time, formatted once a second: a flood asks for it thousands of times a second.
-    QString LogStamp();
+    const QString& LogStamp();
     qint64 m_stampSecond = -1;
     QString m_stamp;
+
+    // What every request is answered with, made again only when the settings were parsed again or the service state
+    // changed: the client port, the bare answer, and the record with its address field left to each request.
+    struct Answer {
+        int settingsVersion = -1;
+        bool started = false;
+        bool clientPortOk = false;
+        quint16 clientPort = 0;
+        QByteArray bare;
+        QByteArray record;
+    };
+    const Answer& CurrentAnswer();
+    Answer m_answer;
+    QByteArray m_receiveBuffer;
 
     int FServiceState = Started;
     bool FShown = false;

@@ -21,10 +21,12 @@ constexpr qint64 UntrustedCoarse = 2'000'000'000;
 
 } // namespace
 
-IniCache::Stamp IniCache::stampOf(const QString& path) {
+namespace {
+
+IniCache::Stamp stampOfFile(const char* path) {
     IniCache::Stamp stamp;
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(path, &st) != 0)
         return stamp;
     stamp.exists = true;
     stamp.size = st.st_size;
@@ -37,6 +39,12 @@ IniCache::Stamp IniCache::stampOf(const QString& path) {
     return stamp;
 }
 
+} // namespace
+
+IniCache::Stamp IniCache::stampOf(const QString& path) {
+    return stampOfFile(QFile::encodeName(path).constData());
+}
+
 // The file system's clock, not the program's: the comparison is with times the kernel wrote.
 qint64 IniCache::realTime() {
     timespec now{};
@@ -44,16 +52,19 @@ qint64 IniCache::realTime() {
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+IniCache::IniCache(const QString& path) : m_path(path), m_encodedPath(QFile::encodeName(path)) {}
+
 void IniCache::setPath(const QString& path) {
     if (path == m_path)
         return;
     m_path = path;
+    m_encodedPath = QFile::encodeName(path);
     m_valid = false;
     m_values.clear();
 }
 
 void IniCache::refresh() {
-    const Stamp stamp = m_stampReader(m_path);
+    const Stamp stamp = m_stampReader ? m_stampReader(m_path) : stampOfFile(m_encodedPath.constData());
     if (!m_valid || !(stamp == m_stamp))
         parse(stamp);
 }

@@ -23,7 +23,7 @@ public:
         bool operator==(const Stamp&) const = default;
     };
 
-    explicit IniCache(QString path = {}) : m_path(std::move(path)) {}
+    explicit IniCache(const QString& path = {});
 
     const QString& path() const { return m_path; }
     // Another file: what was parsed is forgotten.
@@ -41,7 +41,8 @@ public:
     void setClock(Clock clock) { m_clock = clock; }
     static qint64 realTime();
 
-    // What the file system says of the file now; tests stand in a file system that keeps whole seconds.
+    // What the file system says of the file now; tests stand in a file system that keeps whole seconds (none: the
+    // real one).
     using StampReader = Stamp (*)(const QString& path);
     void setStampReader(StampReader reader) { m_stampReader = reader; }
     static Stamp stampOf(const QString& path);
@@ -53,11 +54,13 @@ private:
     void parse(const Stamp& stamp);
 
     QString m_path;
+    // The path as the file system takes it, made once: the look at every refresh needs it.
+    QByteArray m_encodedPath;
     Stamp m_stamp;
     bool m_valid = false;
     int m_parseCount = 0;
     Clock m_clock = &realTime;
-    StampReader m_stampReader = &stampOf;
+    StampReader m_stampReader = nullptr;
     // Folded section name -> folded key -> value.
     QHash<QString, QHash<QString, QString>> m_values;
 };
