@@ -2,11 +2,13 @@
 // sqlite3 shell importing the same rows from CSV: ".import" into a temporary table, then one INSERT ... SELECT
 // into ContactManInfo doing the conversions SQL can do (sex texts to codes, trimmed texts with empty ones NULL,
 // the date as a date-time, groups found or made by name, today's date for AddTime and UpdateTime, rows whose first
-// three cells are blank skipped). What the shell leaves out: the pinyin initials (PY), matching the headers to
-// fields, cutting texts to the columns' byte lengths, reading the .xls.
+// three cells are blank skipped), with the pinyin initials worked out beforehand into the CSV. What the shell leaves
+// out: reading the .xls (it reads the CSV instead), matching the headers to fields, cutting texts to the columns'
+// byte lengths (no sample text is too long).
 //
 // Run by hand: build/bench/BenchExcelImport [rounds [rows...]]   (defaults: 3 rounds of 10000 and 50000 rows;
 // one round before them warms up and is not counted)
+#include "bench/BenchSupport.h"
 #include "client/core/U_Common.h"
 #include "client/exchange/U_MapField.h"
 #include "platform/data/Connection.h"
@@ -62,18 +64,19 @@ private:
     int m_rows;
 };
 
-// The rows as LibreOffice's CSV conversion writes the workbook: the texts the cells show.
+// The rows as LibreOffice's CSV conversion writes the workbook (the texts the cells show), and the names' initials.
 void writeCsv(const Book& book, const QString& path) {
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     QTextStream out(&file);
     for (int c = 0; c < book.columnCount(); ++c)
         out << (c ? "," : "") << book.header(c);
-    out << "\n";
+    out << ",PY\n";
     for (int r = 0; r < book.rowCount(); ++r) {
-        out << book.value(r, 0).toString() << ',' << book.value(r, 1).toString() << ','
-            << qint64(book.value(r, 2).toDouble()) << ',' << book.value(r, 3).toDate().toString(Qt::ISODate) << ','
-            << book.value(r, 4).toString() << ',' << book.value(r, 5).toString() << "\n";
+        const QString name = book.value(r, 0).toString();
+        out << name << ',' << book.value(r, 1).toString() << ',' << qint64(book.value(r, 2).toDouble()) << ','
+            << book.value(r, 3).toDate().toString(Qt::ISODate) << ',' << book.value(r, 4).toString() << ','
+            << book.value(r, 5).toString() << ',' << client::GetPinyinInitials(name).trimmed() << "\n";
     }
 }
 
@@ -83,13 +86,14 @@ INSERT INTO ContactGroup (GroupName, ParentGroupID, SortNum)
   SELECT DISTINCT trim("所在分组"), 0, 0 FROM ImportRows
   WHERE trim("所在分组") <> '' AND trim("所在分组") NOT IN (SELECT GroupName COLLATE BINARY FROM ContactGroup);
 UPDATE ContactGroup SET SortNum = GroupID WHERE SortNum = 0;
-INSERT INTO ContactManInfo (Name, Sex, MobilePhone, BirthDay, GroupID, Address, AddTime, UpdateTime)
+INSERT INTO ContactManInfo (Name, Sex, MobilePhone, BirthDay, GroupID, Address, PY, AddTime, UpdateTime)
   SELECT NULLIF(trim("姓名"), ''),
          CASE "性别" WHEN '男' THEN 1 WHEN '女' THEN 2 END,
          NULLIF(trim("手机"), ''),
          CASE WHEN "生日" <> '' AND "生日" <> '00-0-0' THEN datetime("生日") END,
          coalesce((SELECT min(GroupID) FROM ContactGroup g WHERE g.GroupName COLLATE BINARY = "所在分组"), 1),
          NULLIF(trim("地址"), ''),
+         "PY",
          date('now', 'localtime'), date('now', 'localtime')
   FROM ImportRows
   WHERE trim("姓名") <> '' OR trim("性别") <> '' OR trim("手机") <> '';
@@ -160,23 +164,12 @@ Round runRound(const vm::test::AppFixture& fx, const QString& xls, const QString
     return result;
 }
 
-QString spread(QList<double> values, int decimals) {
-    std::sort(values.begin(), values.end());
-    const double median =
-        values.size() % 2 ? values[values.size() / 2] : (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
-    return QStringLiteral("min %1  median %2  max %3")
-        .arg(values.first(), 0, 'f', decimals)
-        .arg(median, 0, 'f', decimals)
-        .arg(values.last(), 0, 'f', decimals);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     vm::Dialogs::setScripted(true);
-    QTextStream out(stdout);
     const QStringList args = app.arguments().mid(1);
     const int rounds = args.isEmpty() ? 3 : std::max(1, args[0].toInt());
     QList<int> sizes;
@@ -191,7 +184,7 @@ int main(int argc, char** argv) {
     client::CurEditRight = 1;
     fx.exec(QStringLiteral("insert into ContactGroup (GroupName, ParentGroupID, SortNum) values ('我的家人', 0, 1)"));
     QTemporaryDir dir;
-    bool allOk = true;
+    bench::Table table(QStringLiteral("BenchExcelImport"));
     for (const int rows : sizes) {
         const Book book(rows);
         const QString xls = dir.filePath(QStringLiteral("bench%1.xls").arg(rows));
@@ -201,23 +194,22 @@ int main(int argc, char** argv) {
         vm::XlsWriter::write(xls, book, options);
         writeCsv(book, csv);
 
-        runRound(fx, xls, csv, dir, 0); // warm-up, not counted
-        QList<double> ours, shell, ratio;
+        int round = 0;
         QString counts;
-        for (int r = 1; r <= rounds; ++r) {
-            const Round round = runRound(fx, xls, csv, dir, r);
-            allOk = allOk && round.ok;
-            ours << round.ours;
-            shell << round.shell;
-            ratio << round.ours / std::max(round.shell, 0.001);
-            counts = QStringLiteral("imported %1, shell %2%3")
-                         .arg(round.imported, round.shellImported, round.ok ? QString() : QStringLiteral(" (failed)"));
-        }
-        out << rows << " rows, " << rounds << " rounds (" << counts << ")\n";
-        out << "  import dialog ms: " << spread(ours, 1) << "\n";
-        out << "  sqlite3 shell ms: " << spread(shell, 1) << "\n";
-        out << "  ratio:            " << spread(ratio, 2) << "\n";
-        out.flush();
+        const bench::Measured m = bench::measure(rounds, [&] {
+            const Round r = runRound(fx, xls, csv, dir, round++);
+            if (!r.ok)
+                bench::fail(QStringLiteral("the import of %1 rows failed").arg(rows));
+            if (r.imported != r.shellImported)
+                bench::fail(
+                    QStringLiteral("the import made %1 contacts, the shell %2").arg(r.imported, r.shellImported));
+            counts = r.imported;
+            return bench::Pair{r.ours, r.shell};
+        });
+        table.row(QStringLiteral("import of a workbook (reference: the shell's .import of the same rows as CSV and one "
+                                 "INSERT ... SELECT, initials worked out beforehand)"),
+                  QStringLiteral("%1 rows").arg(rows), m, QStringLiteral("ms"),
+                  QStringLiteral("%1 contacts in the database after each; the shell reads CSV, not .xls").arg(counts));
     }
-    return allOk ? 0 : 1;
+    return 0;
 }

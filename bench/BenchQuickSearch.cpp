@@ -1,6 +1,7 @@
 // The quick search and a letter tab over 100,000 sample contacts until the grid has painted the rows, beside the
-// sqlite3 shell running the same statement with the key as a literal; then the letter tab's filling of 10,000
-// contacts lacking PY beside the shell running the same 10,000 UPDATEs in one transaction.
+// sqlite3 shell running the same statement with the key as a literal; then the first letter tab after 10,000
+// contacts lost their PY (the filling and the list) beside the shell running the same read, the same 10,000 UPDATEs
+// in one transaction and the same list.
 // Run by hand: build/bench/BenchQuickSearch
 #include "bench/BenchSupport.h"
 #include "client/core/ContactStatements.h"
@@ -94,8 +95,13 @@ int main(int argc, char** argv) {
     }
     run(QStringLiteral("letter tab Z"), {client::LetterTabStatement(QStringLiteral("Z")), {}});
 
-    // The same UPDATEs the filling makes, for the shell, with the initials worked out here.
-    QString script = QStringLiteral("BEGIN;\n");
+    // The first letter tab after contacts lost their PY, as the main window runs it: the filling (the contacts lacking
+    // PY read, their initials written in one transaction), then the tab's list opened and painted. The shell runs the
+    // same statements: the same read, the same UPDATEs (initials worked out here) in one transaction, the tab's list.
+    const QString missing =
+        QStringLiteral("Select ContactManID, Name from ContactManInfo Where (PY Is Null) or (PY='')");
+    const QString tab = client::LetterTabStatement(QStringLiteral("Z"));
+    QString script = missing + QStringLiteral(";\nBEGIN;\n");
     q.exec(QStringLiteral("Select ContactManID, Name from ContactManInfo Where ContactManID <= %1").arg(LackingPinyin));
     while (q.next()) {
         QString name = client::GetPinyinInitials(q.value(1).toString()).trimmed();
@@ -104,20 +110,32 @@ int main(int argc, char** argv) {
                       .arg(name)
                       .arg(q.value(0).toInt());
     }
-    script += QStringLiteral("COMMIT;\n");
+    script += QStringLiteral("COMMIT;\n") + tab + QStringLiteral(";\n");
     const QString lose =
         QStringLiteral("Update ContactManInfo Set PY=NULL Where ContactManID <= %1").arg(LackingPinyin);
+    qint64 listed = 0;
     const bench::Measured fill = bench::measure(Rounds, [&] {
         connection.execute(lose);
-        const double ours = bench::msOf([&] { client::FillMissingPinyin(connection); });
-        const QString missing = QStringLiteral("Select 1 from ContactManInfo Where PY Is Null or PY=''");
+        list.close();
+        QApplication::processEvents();
+        const double ours = bench::msOf([&] {
+            client::FillMissingPinyin(connection);
+            list.close();
+            list.setSql(tab);
+            list.open();
+            listed = grid.dataRowCount();
+            QApplication::processEvents();
+            bench::requirePainted(grid.view()->viewport(), QStringLiteral("letter tab Z after the filling"));
+        });
         if (!connection.select(missing).rows.empty())
             bench::fail(QStringLiteral("PY left unfilled"));
         connection.execute(lose);
         const double reference = bench::shellMs(db.path(), script, true);
         return bench::Pair{ours, reference};
     });
-    table.row(QStringLiteral("filling missing PY (reference: the shell's same UPDATEs in one transaction)"),
-              QStringLiteral("%1 of %2 contacts").arg(LackingPinyin).arg(Contacts), fill);
+    table.row(QStringLiteral("first letter tab Z after contacts lost PY: filling and list (reference: the shell's same "
+                             "read, UPDATEs in one transaction and list)"),
+              QStringLiteral("%1 of %2 contacts lacking PY, %3 listed").arg(LackingPinyin).arg(Contacts).arg(listed),
+              fill);
     return 0;
 }

@@ -182,8 +182,12 @@ int main(int argc, char* argv[]) {
         const double reference = bench::msOf([&] { referencePages = byHand(db.sql(), sql, nullptr); });
         return bench::Pair{ours, reference};
     });
+    // The reference wraps every text at its own size and lets the line grow; ours first shrinks a text's font until
+    // it fits its box, so the two break different pages: the row says so rather than call them the same work.
+    const QString unlike = QStringLiteral("not the same pages: the reference never shrinks a text to fit its box");
     table.row(QStringLiteral("list report, read and lay out (reference: rows read, wrapped columns measured by hand)"),
-              QStringLiteral("%1 rows, %2 pages (reference %3)").arg(Rows).arg(pages).arg(referencePages), layout);
+              QStringLiteral("%1 rows, %2 pages (reference %3)").arg(Rows).arg(pages).arg(referencePages), layout,
+              QStringLiteral("ms"), unlike);
     const bench::Measured pdf = bench::measure(Rounds, [&] {
         const double ours = bench::msOf([&] {
             ds.close();
@@ -202,7 +206,7 @@ int main(int argc, char* argv[]) {
                   .arg(Rows)
                   .arg(QFileInfo(dir.filePath(QStringLiteral("list.pdf"))).size() / 1024)
                   .arg(QFileInfo(dir.filePath(QStringLiteral("reference.pdf"))).size() / 1024),
-              pdf);
+              pdf, QStringLiteral("ms"), unlike);
     if (argc > 1)
         QFile::copy(dir.filePath(QStringLiteral("list.pdf")), QString::fromLocal8Bit(argv[1]));
     return 0;
