@@ -141,7 +141,10 @@ int main(int argc, char** argv) {
             out.row(Steps[s].what + QStringLiteral(", until painted (reference: QTableView, same model)"), size,
                     measured[s]);
         else
-            out.noReference(Steps[s].what + QStringLiteral(", until painted"), size, measured[s], Steps[s].why);
+            // The export paints nothing: it is timed until its file is written.
+            out.noReference(Steps[s].what + (s + 1 == std::size(Steps) ? QStringLiteral(", until written")
+                                                                       : QStringLiteral(", until painted")),
+                            size, measured[s], Steps[s].why);
     }
     return 0;
 }
