@@ -173,6 +173,23 @@ void CustomText::setFontPixelHeight(QFont& font, int height) {
     font.setPointSizeF(std::abs(height) * 72.0 / 96);
 }
 
+namespace {
+
+// The width of the widest line of a text drawn without wrapping, in device pixels.
+double widestLine(const TextMeasurer& measurer, const QFont& font, const QStringList& lines) {
+    double widest = 0;
+    for (const QString& l : lines)
+        widest = std::max(widest, PlainText::TabbedTextWidth(measurer, font, l, TabStops()));
+    return widest;
+}
+
+QStringList unwrappedLines(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
 Rect CustomText::neededRect(const TextMeasurer& measurer, const QString& text) const {
     const int lineHeight = pixelsToThou(measurer.textHeight(m_font), measurer.dpiY());
     QStringList lines;
@@ -184,15 +201,10 @@ Rect CustomText::neededRect(const TextMeasurer& measurer, const QString& text) c
         for (const WrappedLine& l : wrapped)
             lines << l.text;
     } else {
-        QString t = text;
-        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        lines = t.split(QLatin1Char('\n'));
+        lines = unwrappedLines(text);
     }
-    double widest = 0;
-    for (const QString& l : lines)
-        widest = std::max(widest, PlainText::TabbedTextWidth(measurer, m_font, l, TabStops()));
     const int count = std::max<int>(1, int(lines.size()));
-    return {0, 0, pixelsToThou(widest, measurer.dpiX()), count * lineHeight};
+    return {0, 0, pixelsToThou(widestLine(measurer, m_font, lines), measurer.dpiX()), count * lineHeight};
 }
 
 void CustomText::AdjustBounds() {
@@ -259,44 +271,41 @@ bool canFit(const TextMeasurer& measurer, const QFont& font, const QString& soli
 
 } // namespace
 
+QFont CustomText::shrunkFont(const std::function<bool(const QFont&)>& fits) const {
+    QFont copy = m_font;
+    const int own = fontPixelHeight(m_font);
+    for (int height = own; height > 1 || height < -1; height += height < 0 ? 1 : -1) {
+        if (height != own)
+            setFontPixelHeight(copy, height);
+        if (fits(copy))
+            break;
+    }
+    return copy;
+}
+
 void CustomText::FillDrawText(DrawCommand& command, const TextMeasurer& measurer, const Rect& rect,
                               const QString& text) const {
     fillCommon(command, rect, text);
     if (m_wordWrap) {
-        // Shrink to fit: one step of the 96-dpi pixel height at a time until the whole text is placed.
-        QFont copy = m_font;
-        const int own = fontPixelHeight(m_font);
-        int height = own;
-        bool tried = false;
-        int lastTried = height;
+        // Shrink to fit until the whole text is placed; the lines kept are those of the font drawn.
         const int length = byteLength(text);
         // A text ending early at a NUL is always wrapped: what follows the NUL takes no room.
         const bool quickCheck = length > 0 && !text.contains(QChar(0));
         QString solid = text;
         solid.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-        while (height > 1 || height < -1) {
-            if (height != own)
-                setFontPixelHeight(copy, height);
+        command.font = shrunkFont([&](const QFont& font) {
             // The last step is always wrapped, so that its lines go with its font.
-            if (quickCheck && (height < -2 || height > 2) && !canFit(measurer, copy, solid, rect)) {
-                tried = true;
-                lastTried = height;
-                height += height < 0 ? 1 : -1;
-                continue;
-            }
+            if (quickCheck && std::abs(fontPixelHeight(font)) > 2 && !canFit(measurer, font, solid, rect))
+                return false;
             int pos = 0;
-            PlainText::WordWrapText(measurer, text, rect, m_alignment, m_autoSize, copy, m_charWrap, 0, nullptr, pos,
+            PlainText::WordWrapText(measurer, text, rect, m_alignment, m_autoSize, font, m_charWrap, 0, nullptr, pos,
                                     command.lines);
-            tried = true;
-            lastTried = height;
-            if (pos >= length)
-                break;
-            height += height < 0 ? 1 : -1;
-        }
-        // When even the smallest step leaves text over, the lines are drawn in the font they were wrapped with.
-        if (tried && lastTried != height)
-            setFontPixelHeight(copy, lastTried);
-        command.font = copy;
+            return pos >= length;
+        });
+    } else if (m_shrinkToFit) {
+        const QStringList lines = unwrappedLines(text);
+        const double room = thouToPixelsF(rect.width(), measurer.dpiX());
+        command.font = shrunkFont([&](const QFont& font) { return widestLine(measurer, font, lines) <= room; });
     }
     command.lineHeight = pixelsToThou(measurer.textHeight(command.font), measurer.dpiY());
 }

@@ -101,6 +101,9 @@ public:
     bool charWrap() const { return m_charWrap; }
     // Ignored while the report prints.
     void setCharWrap(bool on);
+    // A text that does not wrap and is wider than the component prints in a smaller font, as a wrapping one does.
+    bool shrinkToFit() const { return m_shrinkToFit; }
+    void setShrinkToFit(bool on) { set(m_shrinkToFit, on); }
     bool transparent() const { return m_transparent; }
     void setTransparent(bool on) { set(m_transparent, on); }
     QColor color() const { return m_color; }
@@ -149,6 +152,9 @@ protected:
     virtual bool acceptsAlignment(TextAlignment alignment) const { return alignment != TextAlignment::FullJustified; }
     // The settings every text draw command carries.
     void fillCommon(DrawCommand& command, const Rect& rect, const QString& text) const;
+    // The largest font, one 96-dpi pixel step at a time down from the component's own, that fits; when none does,
+    // the last one tried. A font of height 1 or -1 is never tried.
+    QFont shrunkFont(const std::function<bool(const QFont&)>& fits) const;
 
 private:
     QString m_caption;
@@ -158,6 +164,7 @@ private:
     bool m_autoSize = true;
     bool m_wordWrap = false;
     bool m_charWrap = false;
+    bool m_shrinkToFit = false;
     bool m_transparent = false;
     QColor m_color = Qt::white;
     QString m_displayFormat;

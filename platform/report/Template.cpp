@@ -99,6 +99,7 @@ QJsonObject writeComponent(const Component& c) {
         put(o, "autoSize", t->autoSize(), d->autoSize());
         put(o, "wordWrap", t->wordWrap(), d->wordWrap());
         put(o, "charWrap", t->charWrap(), d->charWrap());
+        put(o, "shrinkToFit", t->shrinkToFit(), d->shrinkToFit());
         put(o, "transparent", t->transparent(), d->transparent());
         putColor(o, "color", t->color(), d->color());
         put(o, "displayFormat", t->displayFormat(), d->displayFormat());
@@ -319,6 +320,7 @@ void readComponent(Band& band, const QJsonValue& value, const QString& where) {
         t->setAutoSize(r.boolean("autoSize", t->autoSize()));
         t->setWordWrap(r.boolean("wordWrap", t->wordWrap()));
         t->setCharWrap(r.boolean("charWrap", false));
+        t->setShrinkToFit(r.boolean("shrinkToFit", false));
         t->setTransparent(r.boolean("transparent", false));
         t->setColor(r.color("color", t->color()));
         t->setDisplayFormat(r.string("displayFormat", QString(), 255));

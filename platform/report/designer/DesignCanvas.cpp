@@ -65,6 +65,7 @@ void copyText(const CustomText& from, CustomText& to) {
     to.setAutoSize(from.autoSize());
     to.setWordWrap(from.wordWrap());
     to.setCharWrap(from.charWrap());
+    to.setShrinkToFit(from.shrinkToFit());
     to.setTransparent(from.transparent());
     to.setColor(from.color());
     to.setDisplayFormat(from.displayFormat());

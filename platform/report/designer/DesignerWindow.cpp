@@ -279,6 +279,7 @@ void DesignerWindow::createProperties() {
         {QStringLiteral("左对齐"), QStringLiteral("右对齐"), QStringLiteral("居中"), QStringLiteral("两端对齐")});
     PropWordWrap = new QCheckBox(QStringLiteral("WordWrap 自动换行"), Properties);
     PropCharWrap = new QCheckBox(QStringLiteral("CharWrap 按字符换行"), Properties);
+    PropShrinkToFit = new QCheckBox(QStringLiteral("ShrinkToFit 缩小字体"), Properties);
     PropAutoSize = new QCheckBox(QStringLiteral("AutoSize 自动大小"), Properties);
     PropTransparent = new QCheckBox(QStringLiteral("透明"), Properties);
     PropBlankWhenZero = new QCheckBox(QStringLiteral("为零时空白"), Properties);
@@ -311,6 +312,7 @@ void DesignerWindow::createProperties() {
     m_form->addRow(QStringLiteral("对齐"), PropAlignment);
     m_form->addRow(QString(), PropWordWrap);
     m_form->addRow(QString(), PropCharWrap);
+    m_form->addRow(QString(), PropShrinkToFit);
     m_form->addRow(QString(), PropAutoSize);
     m_form->addRow(QString(), PropTransparent);
     m_form->addRow(QString(), PropBlankWhenZero);
@@ -324,9 +326,9 @@ void DesignerWindow::createProperties() {
     m_form->addRow(QStringLiteral("上"), PropTop);
     m_form->addRow(QStringLiteral("宽"), PropWidth);
     m_form->addRow(QStringLiteral("高"), PropHeight);
-    m_textRows = {PropText,        PropFont,          PropFontSize,     styles,       PropFontColor,
-                  PropColor,       PropAlignment,     PropWordWrap,     PropCharWrap, PropAutoSize,
-                  PropTransparent, PropBlankWhenZero, PropDisplayFormat};
+    m_textRows = {PropText,     PropFont,        PropFontSize,      styles,           PropFontColor,
+                  PropColor,    PropAlignment,   PropWordWrap,      PropCharWrap,     PropShrinkToFit,
+                  PropAutoSize, PropTransparent, PropBlankWhenZero, PropDisplayFormat};
 
     const auto apply = [this] { applyProperties(); };
     connect(PropText, &QPlainTextEdit::textChanged, this, apply);
@@ -336,8 +338,8 @@ void DesignerWindow::createProperties() {
     connect(PropFontSize, &QSpinBox::valueChanged, this, apply);
     connect(PropAlignment, &QComboBox::currentIndexChanged, this, apply);
     connect(PropDisplayFormat, &QLineEdit::textEdited, this, apply);
-    for (QCheckBox* box : {PropBold, PropItalic, PropUnderline, PropWordWrap, PropCharWrap, PropAutoSize,
-                           PropTransparent, PropBlankWhenZero, PropStretch})
+    for (QCheckBox* box : {PropBold, PropItalic, PropUnderline, PropWordWrap, PropCharWrap, PropShrinkToFit,
+                           PropAutoSize, PropTransparent, PropBlankWhenZero, PropStretch})
         connect(box, &QCheckBox::toggled, this, apply);
     for (QDoubleSpinBox* box : {PropLeft, PropTop, PropWidth, PropHeight, PropLineWeight})
         connect(box, &QDoubleSpinBox::valueChanged, this, apply);
@@ -409,6 +411,7 @@ void DesignerWindow::updateProperties() {
         PropAlignment->setCurrentIndex(int(text->textAlignment()));
         PropWordWrap->setChecked(text->wordWrap());
         PropCharWrap->setChecked(text->charWrap());
+        PropShrinkToFit->setChecked(text->shrinkToFit());
         PropAutoSize->setChecked(text->autoSize());
         PropTransparent->setChecked(text->transparent());
         PropBlankWhenZero->setChecked(text->blankWhenZero());
@@ -461,6 +464,7 @@ void DesignerWindow::applyProperties() {
         text->setTextAlignment(TextAlignment(PropAlignment->currentIndex()));
         text->setWordWrap(PropWordWrap->isChecked());
         text->setCharWrap(PropCharWrap->isChecked());
+        text->setShrinkToFit(PropShrinkToFit->isChecked());
         text->setAutoSize(PropAutoSize->isChecked());
         text->setTransparent(PropTransparent->isChecked());
         text->setBlankWhenZero(PropBlankWhenZero->isChecked());

@@ -69,6 +69,7 @@ public:
     QComboBox* PropAlignment = nullptr;
     QCheckBox* PropWordWrap = nullptr;
     QCheckBox* PropCharWrap = nullptr;
+    QCheckBox* PropShrinkToFit = nullptr;
     QCheckBox* PropAutoSize = nullptr;
     QCheckBox* PropTransparent = nullptr;
     QCheckBox* PropBlankWhenZero = nullptr;

@@ -364,6 +364,7 @@ void fillEveryProperty(Report& report) {
         t->setAutoSize(false);
         t->setWordWrap(!t->wordWrap());
         t->setCharWrap(true);
+        t->setShrinkToFit(true);
         t->setTransparent(true);
         t->setColor(QColor(0xcc, 0xff, 0xcc));
         t->setDisplayFormat(QStringLiteral("0.00"));
@@ -474,6 +475,7 @@ void TestReportEngine::templateRoundTripsEveryProperty() {
     auto* dbText = dynamic_cast<DBText*>(detail->component(1));
     QVERIFY(dbText);
     QVERIFY(dbText->charWrap());
+    QVERIFY(dbText->shrinkToFit());
     QCOMPARE(dbText->dataField(), QStringLiteral("Address"));
     QCOMPARE(dbText->saveOrder(), 0);
     QCOMPARE(dbText->font().pointSizeF(), 18.0);
@@ -498,12 +500,17 @@ void TestReportEngine::templateLeavesDefaultsOut() {
     QVERIFY(saved.startsWith("{\"VmReportTemplate\":1,"));
     QCOMPARE(saved, QByteArray(R"({"VmReportTemplate":1,"report":{"bands":[{"components":[{"height":1000,)"
                                R"("kind":"label","width":1000}],"height":5000,"kind":"detail"}]}})"));
-    // A template that does not mention CharWrap loads it off; one with it on writes it.
+    // A template that does not mention CharWrap or ShrinkToFit loads them off; one with them on writes them.
     Report loaded;
     ReportTemplate::load(loaded, saved);
-    QVERIFY(!static_cast<Label*>(loaded.band(BandKind::Detail)->component(0))->charWrap());
-    static_cast<Label*>(loaded.band(BandKind::Detail)->component(0))->setCharWrap(true);
-    QVERIFY(ReportTemplate::save(loaded).contains("\"charWrap\":true"));
+    auto* loadedLabel = static_cast<Label*>(loaded.band(BandKind::Detail)->component(0));
+    QVERIFY(!loadedLabel->charWrap());
+    QVERIFY(!loadedLabel->shrinkToFit());
+    loadedLabel->setCharWrap(true);
+    loadedLabel->setShrinkToFit(true);
+    const QByteArray on = ReportTemplate::save(loaded);
+    QVERIFY(on.contains("\"charWrap\":true"));
+    QVERIFY(on.contains("\"shrinkToFit\":true"));
 }
 
 void TestReportEngine::badTemplatesAreRefusedWhole_data() {

@@ -17,6 +17,8 @@ private slots:
     void textThatNeverFitsIsDrawnInTheFontOfItsLines();
     void tinyFontIsNotWrapped();
     void withoutWordWrapNothingIsWrapped();
+    void oneLineTextShrinksToItsWidth_data();
+    void oneLineTextShrinksToItsWidth();
     void charWrapSplitsALongWord();
     void fullJustificationIsRefused();
     void charWrapIsIgnoredWhilePrinting();
@@ -32,6 +34,7 @@ void TestReportText::defaults() {
     QVERIFY(label.autoSize());
     QCOMPARE(label.color(), QColor(Qt::white));
     QVERIFY(!label.charWrap());
+    QVERIFY(!label.shrinkToFit());
     QVERIFY(!label.save());
     QCOMPARE(label.saveOrder(), -1);
     QCOMPARE(label.saveLength(), 0);
@@ -118,6 +121,38 @@ void TestReportText::withoutWordWrapNothingIsWrapped() {
     QVERIFY(cmd.lines.isEmpty());
     QCOMPARE(cmd.font, label.font());
     QCOMPARE(cmd.text, QStringLiteral("far too long for the rectangle"));
+}
+
+void TestReportText::oneLineTextShrinksToItsWidth_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shrinkToFit");
+    QTest::addColumn<int>("height");
+    // In 10.5 mm: n bytes at pixel height h take n * h / 12 mm.
+    const QString twenty(20, QLatin1Char('8'));
+    QTest::newRow("fits") << QString(10, QLatin1Char('8')) << true << -12;
+    QTest::newRow("one step") << QString(11, QLatin1Char('8')) << true << -11;
+    QTest::newRow("several steps") << twenty << true << -6;
+    QTest::newRow("widest line") << QStringLiteral("8888\r\n") + twenty << true << -6;
+    QTest::newRow("never fits") << QString(400, QLatin1Char('8')) << true << -2;
+    QTest::newRow("off") << twenty << false << -12;
+}
+
+void TestReportText::oneLineTextShrinksToItsWidth() {
+    QFETCH(QString, text);
+    QFETCH(bool, shrinkToFit);
+    QFETCH(int, height);
+    FakeMeasurer m;
+    Label label;
+    label.setAutoSize(false);
+    label.setShrinkToFit(shrinkToFit);
+    DrawCommand cmd;
+    label.FillDrawText(cmd, m, {0, 0, 10500, 4000}, text);
+    QCOMPARE(CustomText::fontPixelHeight(cmd.font), height);
+    QCOMPARE(cmd.font.family(), label.font().family());
+    QCOMPARE(label.font(), ninePoint());
+    QVERIFY(cmd.lines.isEmpty());
+    QCOMPARE(cmd.text, text);
+    QCOMPARE(cmd.lineHeight, pixelsToThou(m.textHeight(cmd.font), m.dpiY()));
 }
 
 void TestReportText::charWrapSplitsALongWord() {

@@ -146,6 +146,7 @@ private slots:
     void keysMoveResizeDeleteCopyPaste() {
         Fixture f;
         DesignCanvas* c = f.canvas();
+        f.name->setShrinkToFit(true);
         c->select({f.name});
         c->setFocus();
         QTest::keyClick(c, Qt::Key_Right);
@@ -160,6 +161,7 @@ private slots:
         QCOMPARE(detail->componentCount(), 2);
         auto* copy = static_cast<DBText*>(detail->component(1));
         QCOMPARE(copy->dataField(), QStringLiteral("Name"));
+        QVERIFY(copy->shrinkToFit());
         QCOMPARE(copy->left(), f.name->left() + 2000);
         QCOMPARE(c->selection(), QList<Component*>{copy});
         QTest::keyClick(c, Qt::Key_Delete);
@@ -211,11 +213,13 @@ private slots:
         QCOMPARE(f.name->width(), 42500);
         w.PropWordWrap->setChecked(true);
         w.PropCharWrap->setChecked(true);
+        w.PropShrinkToFit->setChecked(true);
         w.PropAlignment->setCurrentIndex(2);
         w.PropFontSize->setValue(12);
         w.PropBold->setChecked(true);
         QVERIFY(f.name->wordWrap());
         QVERIFY(f.name->charWrap());
+        QVERIFY(f.name->shrinkToFit());
         QCOMPARE(f.name->textAlignment(), TextAlignment::Centered);
         QCOMPARE(f.name->font().pointSize(), 12);
         QCOMPARE(f.name->font().family(), QStringLiteral("宋体"));
