@@ -125,6 +125,8 @@ void BuildContactListLayout(Report& report) {
             field->setAutoSize(true);
         }
         field->setCharWrap(c.charWrap);
+        // A number wider than its column prints smaller rather than losing its last digits.
+        field->setShrinkToFit(!c.wrap);
         field->setBlankWhenZero(c.blankWhenZero);
         // A wrapping field keeps its column's width: measured by its field name it would shrink to that name.
         field->setBounds(c.left, 265, c.width, 4498);
@@ -167,11 +169,13 @@ void BuildAddressCardLayout(Report& report) {
     auto* name = text<DBText>(detail, QStringLiteral("ppDBText1"), 9);
     name->setDataField(QStringLiteral("Name1"));
     name->setColor(QColor(0xC0, 0xFF, 0xC0));
+    name->setShrinkToFit(true);
     name->setBounds(0, 265, 42598, 4233);
     label(detail, QStringLiteral("ppLabel2"), QStringLiteral("移动电话"))->setBounds(0, 5292, 13229, 4233);
     auto* phone = text<DBText>(detail, QStringLiteral("ppDBText2"), 9);
     phone->setDataField(QStringLiteral("Phone1"));
     phone->setTransparent(true);
+    phone->setShrinkToFit(true);
     phone->setBounds(13494, 5292, 29104, 4233);
 
     Band* footer = fresh.addBand(BandKind::Footer, 8731);

@@ -277,10 +277,10 @@ private Q_SLOTS:
         QVERIFY(!main->ADOQ_Contact->controlsDisabled());
     }
 
-    // What the columns are drawn for prints inside them, as the glyphs stand on the page: 12-character numbers in
-    // the office telephone column, 13 in the mobile one, 11 in the fax and home ones, 30-character mail addresses
-    // and long addresses that wrap and shrink within their own column; a mail address, an address and a company
-    // name that fit their column at 9 points print there on one line at that size.
+    // What the columns are drawn for prints inside them, as the glyphs stand on the page: 12- and 13-character
+    // numbers in the three telephone columns, which hold 11 or 12 at 9 points, print whole in a smaller font, 30-
+    // character mail addresses and long addresses wrap and shrink within their own column; numbers, a mail address,
+    // an address and a company name that fit their column at 9 points print there on one line at that size.
     void listFieldsHoldTheirText() {
         struct Row {
             const char *name, *corpPhone, *fax, *home, *mobile, *email, *address, *corp;
@@ -288,10 +288,10 @@ private Q_SLOTS:
         const char* longAddress = "四川省成都市武侯区人民南路四段27号科技大厦18层1808室（地铁站东南出口步行五分钟）";
         const char* longCorp = "成都华信科技股份有限公司成都分公司第一销售部";
         const Row rows[] = {
-            {"王建国", "028-24614803", "028-8614317", "020-3861972", "0755-26123456", "wang.jianguo.sales@example.net",
-             longAddress, longCorp},
-            {"欧阳娜", "0755-2612345", "0571-881234", "0755-261234", "13912345678", "ouyangna.marketing@example.org",
-             longAddress, longCorp},
+            {"王建国", "028-24614803", "028-86143172", "020-38619723", "0755-26123456",
+             "wang.jianguo.sales@example.net", longAddress, longCorp},
+            {"欧阳娜", "0755-26123459", "0571-88123457", "0755-26123458", "13912345678",
+             "ouyangna.marketing@example.org", longAddress, longCorp},
             {"Li Wei", "021-64381234", "010-6234567", "021-6438123", "186-1234-5678", "li.wei.procurement@example.com",
              longAddress, longCorp},
             {"张三", "010-62345678", "010-6234567", "010-6234568", "13800138000", "whz565@example.net",
@@ -327,13 +327,14 @@ private Q_SLOTS:
             QStringList(words.values(QStringLiteral("Address"))).join(QString()).contains(QStringLiteral("1808室")));
         // The short ones: one word each, as high as the 9-point postcode beside them.
         const QList<PdfWord> all = pdfWords(pdf);
-        const auto heightOf = [&](const QString& text) {
+        const auto wordOf = [&](const QString& text) {
             for (const PdfWord& w : all) {
                 if (w.text == text)
-                    return w.box.height();
+                    return w;
             }
-            return 0.0;
+            return PdfWord();
         };
+        const auto heightOf = [&](const QString& text) { return wordOf(text).box.height(); };
         const double nine = heightOf(QStringLiteral("610041"));
         QVERIFY(nine > 3);
         const Row& fits = rows[3];
@@ -344,21 +345,47 @@ private Q_SLOTS:
             QVERIFY2(words.values(QString::fromLatin1(field)).contains(text), value);
             QVERIFY2(qAbs(heightOf(text) - nine) < 0.05, value);
         }
+        // A number too wide for its column prints in the largest font, in steps of 0.75 point, that holds it; one that
+        // fits keeps 9 points.
+        const auto columnWidth = [&](const QString& field) {
+            Band* detail = main->ppReport1->band(BandKind::Detail);
+            for (int i = 0; i < detail->componentCount(); ++i) {
+                auto* db = dynamic_cast<DBText*>(detail->component(i));
+                if (db && db->dataField() == field)
+                    return db->width() / 1000.0;
+            }
+            return 0.0;
+        };
+        for (const Row& r : rows) {
+            const QPair<const char*, const char*> phones[] = {
+                {"CorpPhone", r.corpPhone}, {"FaxNum", r.fax}, {"PersonPhone", r.home}};
+            for (const auto& [field, value] : phones) {
+                const PdfWord word = wordOf(QString::fromLatin1(value));
+                const double points = 9 * word.box.height() / nine;
+                if (&r == &fits) {
+                    QVERIFY2(qAbs(points - 9) < 0.05, value);
+                } else if (points < 8.95) {
+                    const double larger = word.box.width() * (points + 0.75) / points;
+                    QVERIFY2(larger > columnWidth(QString::fromLatin1(field)), value);
+                }
+            }
+        }
     }
 
-    // The same for the cards: long names, Latin or Chinese, and a telephone number with an extension.
+    // The same for the cards: long names, Latin or Chinese, a telephone number with an extension, and a name and a
+    // number wider than their field, which print whole in a smaller font; what fits prints at 9 points.
     void cardFieldsHoldTheirText() {
         const QStringList names{QStringLiteral("Alexander Montgomery-Smith"), QStringLiteral("欧阳司马上官建国文志"),
-                                QStringLiteral("张三")};
+                                QStringLiteral("张三"), QStringLiteral("Maximilian Alexander von Hohenberg-Sayn")};
         const QStringList phones{QStringLiteral("0755-26123456-8021"), QStringLiteral("13912345678"),
-                                 QStringLiteral("028-24614803")};
+                                 QStringLiteral("028-24614803"), QStringLiteral("0086-755-26123456-8021")};
         for (int i = 0; i < names.size(); ++i)
             t->exec("Insert into ContactManInfo (Name, MobilePhone, GroupID) values (?, ?, 1)", {names[i], phones[i]});
         showMain();
         QVERIFY(!run(QStringLiteral("N34")).isEmpty());
         QStringList problems;
-        const QMultiHash<QString, QString> words =
-            wordsByField(pdfDir->filePath(QStringLiteral("preview-%1.pdf").arg(printed)), *main->ppReport2, problems);
+        const QString pdf = pdfDir->filePath(QStringLiteral("preview-%1.pdf").arg(printed));
+        const QMultiHash<QString, QString> words = wordsByField(pdf, *main->ppReport2, problems);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
         for (const QString& name : names) {
             for (const QString& word : name.split(QLatin1Char(' ')))
@@ -367,6 +394,18 @@ private Q_SLOTS:
         for (const QString& phone : phones)
             QVERIFY2(words.values(QStringLiteral("Phone1")).contains(phone), qPrintable(phone));
         QCOMPARE(words.values(QStringLiteral("ppLabel2")).size(), names.size());
+        double nine = 0, fits = 0, shrunk = 0;
+        for (const PdfWord& w : pdfWords(pdf)) {
+            if (w.text == QStringLiteral("移动电话"))
+                nine = w.box.height();
+            if (w.text == phones[1])
+                fits = w.box.height();
+            if (w.text == phones[3])
+                shrunk = w.box.height();
+        }
+        QVERIFY(nine > 3);
+        QVERIFY(qAbs(fits - nine) < 0.05);
+        QVERIFY(shrunk > 0 && shrunk < nine - 0.05);
     }
 
     // An empty list leaves no cards of an earlier fill.
