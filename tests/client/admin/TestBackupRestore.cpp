@@ -14,6 +14,7 @@
 #include "tests/support/FixedClock.h"
 #include "tests/support/ModalWatch.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TestFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,20 +35,11 @@
 #include <zip.h>
 
 using namespace client;
+using vm::test::readFile;
 using vm::test::shownTexts;
+using vm::test::writeFile;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
 
 // A zip holding each file under its entry name.
 bool makeZip(const QString& zipPath, const QList<QPair<QString, QString>>& entries) {
@@ -173,7 +165,7 @@ private Q_SLOTS:
     void backupAsksBeforeReplacing() {
         TFm_BackUp dialog(owner.get());
         const QString target = AppPath + QStringLiteral("old.MDB");
-        writeAll(target, "older backup");
+        writeFile(target, "older backup");
         dialog.FileEdit->setText(target);
         dialog.show();
         vm::Dialogs::pushAnswer(QMessageBox::No);
@@ -181,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(shownTexts(),
                  QStringList{QStringLiteral("文件名为\"") + target + QStringLiteral("\"的备份文件已经存在,是否覆盖?")});
         QVERIFY(dialog.isVisible());
-        QCOMPARE(readAll(target), QByteArray("older backup"));
+        QCOMPARE(readFile(target), QByteArray("older backup"));
 
         vm::Dialogs::pushAnswer(QMessageBox::Yes);
         dialog.BitBtn1->click();
@@ -256,14 +248,14 @@ private Q_SLOTS:
         const QString chosen = AppPath + QStringLiteral("backup.zip");
         QVERIFY(makeZipOf(chosen, {{"run.sh", "#!/bin/sh\n", 0777},
                                    {"bad\nname.txt", "x", 0666},
-                                   {"VmAddress.MDB", readAll(backup), 0777},
+                                   {"VmAddress.MDB", readFile(backup), 0777},
                                    {"damaged.bin", marker, 0644}}));
         // One byte of the last entry changed: reading it fails its check sum.
-        QByteArray bytes = readAll(chosen);
+        QByteArray bytes = readFile(chosen);
         const qsizetype at = bytes.indexOf(marker);
         QVERIFY(at > 0);
         bytes[at] = 'D';
-        writeAll(chosen, bytes);
+        writeFile(chosen, bytes);
         vm::UnZip all;
         all.setZipName(chosen);
         all.setDestDir(AppPath + QStringLiteral("all"));
@@ -389,7 +381,7 @@ private Q_SLOTS:
             chosen.clear();
         } else if (kind == QLatin1String("bad zip")) {
             chosen = AppPath + QStringLiteral("chosen.zip");
-            writeAll(chosen, "PK but not really a zip file");
+            writeFile(chosen, "PK but not really a zip file");
         } else if (kind.startsWith(QLatin1String("zip without"))) {
             chosen = AppPath + QStringLiteral("chosen.zip");
             QVERIFY(makeZip(chosen, {{QStringLiteral("other.MDB"), fx->databasePath()}}));
@@ -401,13 +393,13 @@ private Q_SLOTS:
             chosen = AppPath + QStringLiteral("chosen.zip");
             QVERIFY(makeZip(chosen, {{QStringLiteral("VmAddress.MDB"), fx->databasePath()}}));
         } else if (kind == QLatin1String("text")) {
-            writeAll(chosen, "hello");
+            writeFile(chosen, "hello");
         } else if (kind == QLatin1String("foreign")) {
             vm::test::AppFixture foreign;
             QVERIFY(foreign.exec(QStringLiteral("drop table ContactManInfo")));
             vm::SqliteBackup::copyDatabase(foreign.databasePath(), chosen);
         }
-        const QByteArray before = readAll(DataPath);
+        const QByteArray before = readFile(DataPath);
         int signIns = 0;
         TFm_Restore dialog(owner.get(), [&] { ++signIns; });
         QString askedFor;
@@ -435,7 +427,7 @@ private Q_SLOTS:
         QCOMPARE(signIns, 0);
         QVERIFY(dialog.isVisible());
         QCOMPARE(workFolder(), QStringList());
-        QCOMPARE(readAll(DataPath), before);
+        QCOMPARE(readFile(DataPath), before);
         QVERIFY(dm->IsDatabaseConnected());
         QCOMPARE(groups(), QStringLiteral("备份前"));
     }

@@ -1,6 +1,7 @@
 #include "platform/data/DbError.h"
 #include "platform/data/SqliteBackup.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,17 +17,6 @@ using vm::SqliteBackup::copyDatabase;
 using vm::SqliteBackup::restoreDatabase;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 // The first column of the first row of a statement on a database file of its own.
 QString scalar(const QString& file, const QString& sql) {
@@ -122,13 +112,13 @@ private Q_SLOTS:
             QVERIFY(fx.exec(QStringLiteral("drop table UserInfo")));
             copyDatabase(fx.databasePath(), file);
         } else if (kind == QLatin1String("text")) {
-            writeAll(file, "这不是数据库\n");
+            vm::test::writeFile(file, "这不是数据库\n");
         } else if (kind == QLatin1String("damaged")) {
-            QByteArray bytes = readAll(file);
+            QByteArray bytes = vm::test::readFile(file);
             QVERIFY(bytes.size() > 8 * 4096);
             for (int i = 2 * 4096; i < bytes.size() - 4096; i += 7)
                 bytes[i] = char(0xA5);
-            writeAll(file, bytes);
+            vm::test::writeFile(file, bytes);
         } else if (kind == QLatin1String("none")) {
             QFile::remove(file);
         }
@@ -147,13 +137,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("source.MDB"));
         const QString target = dir.filePath(QStringLiteral("target.MDB"));
-        writeAll(source, "not a database at all, but long enough to be read as a header.............");
-        writeAll(target, "old backup");
+        vm::test::writeFile(source, "not a database at all, but long enough to be read as a header.............");
+        vm::test::writeFile(target, "old backup");
         QVERIFY_THROWS_EXCEPTION(vm::DbError, copyDatabase(source, target));
-        QCOMPARE(readAll(target), QByteArray("old backup"));
+        QCOMPARE(vm::test::readFile(target), QByteArray("old backup"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
         QVERIFY_THROWS_EXCEPTION(vm::DbError, copyDatabase(dir.filePath(QStringLiteral("gone.MDB")), target));
-        QCOMPARE(readAll(target), QByteArray("old backup"));
+        QCOMPARE(vm::test::readFile(target), QByteArray("old backup"));
     }
 
     // A connection kept open on the live file sees the new content after the restore.
@@ -167,10 +157,10 @@ private Q_SLOTS:
         restoreDatabase(other.databasePath(), live.databasePath());
         QCOMPARE(live.dump(QStringLiteral("select GroupName from ContactGroup")), QStringLiteral("新"));
 
-        const QByteArray before = readAll(live.databasePath());
+        const QByteArray before = vm::test::readFile(live.databasePath());
         QVERIFY_THROWS_EXCEPTION(vm::DbError,
                                  restoreDatabase(other.appPath() + QStringLiteral("gone.MDB"), live.databasePath()));
-        QCOMPARE(readAll(live.databasePath()), before);
+        QCOMPARE(vm::test::readFile(live.databasePath()), before);
     }
 
     // Another client writing past the time-out: the restore gives up and the live file is as it was.
@@ -180,7 +170,7 @@ private Q_SLOTS:
         QVERIFY(live.isValid() && other.isValid());
         QVERIFY(live.exec(QStringLiteral("insert into ContactGroup (GroupName, ParentGroupID) values ('旧', 0)")));
         QVERIFY(other.exec(QStringLiteral("insert into ContactGroup (GroupName, ParentGroupID) values ('新', 0)")));
-        const QByteArray before = readAll(live.databasePath());
+        const QByteArray before = vm::test::readFile(live.databasePath());
         const QString name = QStringLiteral("writer");
         {
             QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -198,7 +188,7 @@ private Q_SLOTS:
             writer.close();
         }
         QSqlDatabase::removeDatabase(name);
-        QCOMPARE(readAll(live.databasePath()), before);
+        QCOMPARE(vm::test::readFile(live.databasePath()), before);
         QCOMPARE(live.dump(QStringLiteral("select GroupName from ContactGroup")), QStringLiteral("旧"));
     }
 };

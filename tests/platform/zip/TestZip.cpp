@@ -1,5 +1,6 @@
 #include "platform/text/Gbk.h"
 #include "platform/zip/UnZip.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -8,6 +9,9 @@
 #include <QTest>
 #include <sys/stat.h>
 #include <zip.h>
+
+using vm::test::readFile;
+using vm::test::writeFile;
 
 namespace {
 
@@ -43,17 +47,6 @@ void writeZip(const QString& path, const QList<Item>& items, time_t mtime = 1360
     QCOMPARE(zip_close(z), 0);
 }
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Item)
@@ -81,8 +74,8 @@ private Q_SLOTS:
                  (QStringList{"Cfg.ini", "VmAddress.db", "abs.txt", "evil.txt", "win.txt"}));
         QCOMPARE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{"inner"});
-        QCOMPARE(readAll(QDir(target).filePath("evil.txt")), QByteArray("evil"));
-        QCOMPARE(readAll(QDir(target).filePath("Cfg.ini")), QByteArray("cfg"));
+        QCOMPARE(readFile(QDir(target).filePath("evil.txt")), QByteArray("evil"));
+        QCOMPARE(readFile(QDir(target).filePath("Cfg.ini")), QByteArray("cfg"));
 
         const auto entries = unzip.readZipDir();
         QCOMPARE(entries.size(), 8);
@@ -108,14 +101,14 @@ private Q_SLOTS:
         unzip.setZipName(archive);
         unzip.setDestDir(target);
         QCOMPARE(unzip.unzip(), 0); // overwrite off: nothing replaced
-        QCOMPARE(readAll(QDir(target).filePath("a.txt")), QByteArray("old a"));
+        QCOMPARE(readFile(QDir(target).filePath("a.txt")), QByteArray("old a"));
 
         unzip.setOverwriteAlways(true);
         QCOMPARE(unzip.unzip(), 2);
-        QCOMPARE(readAll(QDir(target).filePath("a.txt")), QByteArray("new a"));
-        QCOMPARE(readAll(QDir(target).filePath("b.txt")), QByteArray("new b"));
+        QCOMPARE(readFile(QDir(target).filePath("a.txt")), QByteArray("new a"));
+        QCOMPARE(readFile(QDir(target).filePath("b.txt")), QByteArray("new b"));
         QVERIFY(!QFileInfo(QDir(target).filePath("b.txt")).isSymLink());
-        QCOMPARE(readAll(outside), QByteArray("keep"));
+        QCOMPARE(readFile(outside), QByteArray("keep"));
     }
 
     void keepsAttributesAndDecodesNames() {
@@ -135,8 +128,8 @@ private Q_SLOTS:
         unzip.setOverwriteAlways(true);
         unzip.setKeepAttributes(true);
         QCOMPARE(unzip.unzip(), 4);
-        QCOMPARE(readAll(QDir(target).filePath(QStringLiteral("张三.txt"))), QByteArray("gbk"));
-        QCOMPARE(readAll(QDir(target).filePath(QStringLiteral("李四.txt"))), QByteArray("utf8"));
+        QCOMPARE(readFile(QDir(target).filePath(QStringLiteral("张三.txt"))), QByteArray("gbk"));
+        QCOMPARE(readFile(QDir(target).filePath(QStringLiteral("李四.txt"))), QByteArray("utf8"));
         const QFileInfo exe(QDir(target).filePath("Update.exe"));
         QVERIFY(exe.permissions().testFlag(QFile::ExeOwner));
         QCOMPARE(exe.lastModified().toSecsSinceEpoch(), qint64(stamp));
@@ -208,7 +201,7 @@ private Q_SLOTS:
                  found ? QStringList{QStringLiteral("VmAddress.MDB")} : QStringList());
         if (!found)
             return;
-        QCOMPARE(readAll(target), content);
+        QCOMPARE(readFile(target), content);
         struct stat st {};
         QCOMPARE(stat(QFile::encodeName(target).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0600));
@@ -235,8 +228,8 @@ private Q_SLOTS:
         QVERIFY(QFile::link(outside, target));
         QVERIFY(unzip.extractFile(QStringLiteral("VmAddress.MDB"), target, 2000, QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(!QFileInfo(target).isSymLink());
-        QCOMPARE(readAll(target), QByteArray(2000, 'x'));
-        QCOMPARE(readAll(outside), QByteArray("keep"));
+        QCOMPARE(readFile(target), QByteArray(2000, 'x'));
+        QCOMPARE(readFile(outside), QByteArray("keep"));
     }
 
     void aFileThatIsNoZipIsReported_data() {
