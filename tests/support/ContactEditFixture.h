@@ -7,8 +7,9 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Dataset.h"
 #include "platform/ui/Dialogs.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/DataModuleFixture.h"
 
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
@@ -22,18 +23,12 @@
 //   ContactEditFixture big(5000);            // and contacts "联系人1" ... in group 1: real sizes in one line
 //   const int id = f.editContact();          // a contact in edit state, as the edit command leaves it
 //   auto dialog = f.openDialog();            // the contact dialog on the sources, shown
-class ContactEditFixture {
+class ContactEditFixture : public vm::test::DataModuleFixture {
 public:
     explicit ContactEditFixture(int generatedContacts = 0) {
-        client::AppPath = fx.appPath();
-        client::IniPath = client::AppPath + QStringLiteral("VmAddress.ini");
         client::CurEditRight = 1;
         vm::Dialogs::setScripted(true);
         vm::Dialogs::clearShown();
-        dm = std::make_unique<client::TDM_Main>();
-        client::DM_Main = dm.get();
-        dm->ADOC_NSM->setConnectionString(fx.connectionString());
-        dm->ADOC_NSM->open();
         dm->PrepareDatabase();
         fx.exec(QStringLiteral("Insert into ContactGroup (GroupID, GroupName, ParentGroupID, SortNum) values "
                                "(1, '家人', 0, 1); Insert into ContactGroup (GroupID, GroupName, ParentGroupID, "
@@ -59,7 +54,6 @@ public:
     }
     ~ContactEditFixture() {
         client::Fm_ContactEdit = nullptr;
-        client::DM_Main = nullptr;
         vm::Dialogs::setScripted(false);
     }
 
@@ -106,8 +100,6 @@ public:
         contacts.fieldByName(QStringLiteral("AddTime"))->setValue(QDate(2026, 12, 1));
     }
 
-    vm::test::AppFixture fx;
-    std::unique_ptr<client::TDM_Main> dm;
     QWidget owner;
     vm::Dataset contacts;
     vm::Dataset sex;

@@ -6,7 +6,7 @@
 #include "platform/data/Connection.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Dialogs.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/DataModuleFixture.h"
 #include "tests/support/ModalWatch.h"
 
 #include <QApplication>
@@ -20,15 +20,14 @@
 #include <functional>
 #include <memory>
 
+using vm::test::shownTexts;
 using vm::test::whenShown;
 
 // A program folder, a database with three valid users and one removed, the data module on it, the user "zs"
 // (UserID 2, an ordinary user) signed in, and an owner window.
-class AdminFixture {
+class AdminFixture : public vm::test::DataModuleFixture {
 public:
     AdminFixture() {
-        client::AppPath = fx.appPath();
-        client::IniPath = client::AppPath + QStringLiteral("VmAddress.ini");
         client::CfgPath = client::AppPath + QStringLiteral("Cfg/");
         QDir().mkpath(client::CfgPath);
         client::DataPath = fx.databasePath();
@@ -37,10 +36,6 @@ public:
         client::StyleIndex = 1;
         vm::Dialogs::setScripted(true);
         vm::Dialogs::clearShown();
-        dm = std::make_unique<client::TDM_Main>();
-        client::DM_Main = dm.get();
-        dm->ADOC_NSM->setConnectionString(fx.connectionString());
-        dm->ADOC_NSM->open();
         // Hashed once per test program: each hash takes a noticeable moment on purpose.
         static const QString noPassword = client::PasswordHash::hash(QString());
         static const QString abc = client::PasswordHash::hash(QStringLiteral("abc"));
@@ -57,11 +52,7 @@ public:
         owner = std::make_unique<QWidget>();
         owner->resize(800, 600);
     }
-    ~AdminFixture() {
-        owner.reset();
-        dm.reset();
-        client::DM_Main = nullptr;
-    }
+    ~AdminFixture() { owner.reset(); }
 
     void addUser(int id, const QString& name, const QString& login, const QString& pass, int valid, int type,
                  int editRight) {
@@ -90,14 +81,5 @@ public:
     void writeIni(const char* section, const char* key, const QString& value) const {
         vm::IniFile(client::IniPath).writeString(QString::fromLatin1(section), QString::fromLatin1(key), value);
     }
-    QStringList shownTexts() const {
-        QStringList texts;
-        for (const vm::Dialogs::Shown& s : vm::Dialogs::shown())
-            texts << s.text;
-        return texts;
-    }
-
-    vm::test::AppFixture fx;
-    std::unique_ptr<client::TDM_Main> dm;
     std::unique_ptr<QWidget> owner;
 };

@@ -351,7 +351,7 @@ private Q_SLOTS:
             QTest::mouseClick(dialog.RB_BigFont, Qt::LeftButton);
         const QByteArray iniBefore = QFile::exists(IniPath) ? QByteArray("exists") : QByteArray();
         dialog.BtnOK->click();
-        QCOMPARE(f->shownTexts(), QStringList{message});
+        QCOMPARE(shownTexts(), QStringList{message});
         QVERIFY(dialog.isVisible());
         QCOMPARE(f->ini("System", "ExitTip"), QStringLiteral("<missing>"));
         QCOMPARE(f->ini("System", "FontSizeStyle"), QStringLiteral("<missing>"));

@@ -145,7 +145,7 @@ private Q_SLOTS:
                 w->DBCheckBox1->click();
             w->BitBtn1->click();
         });
-        QVERIFY(f->shownTexts().isEmpty());
+        QVERIFY(shownTexts().isEmpty());
         QCOMPARE(list.ADOQ_User->recordCount(), 4);
         QCOMPARE(f->fx.dump("select UserName, LoginName, IsValid, UserType, EditRight from UserInfo where UserID=5"),
                  QStringLiteral("赵六:zl:1:1:") + (editRight ? QStringLiteral("1") : QStringLiteral("<null>")));
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QVERIFY(locate(list, "Admin"));
         vm::Dialogs::clearShown();
         list.ToolButton2Click();
-        QCOMPARE(f->shownTexts(), QStringList{QStringLiteral("系统管理员记录不能被修改!")});
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("系统管理员记录不能被修改!")});
     }
 
     void changeUser_data() {
@@ -221,7 +221,7 @@ private Q_SLOTS:
             setAccessibleText(w->DBEdit2, QStringLiteral("zl"));
             w->BitBtn1->click();
         });
-        QVERIFY(f->shownTexts().isEmpty());
+        QVERIFY(shownTexts().isEmpty());
         QCOMPARE(f->fx.dump("select UserName, LoginName, IsValid from UserInfo where UserID=5"),
                  QStringLiteral("赵六:zl:1"));
         // A name emptied that way is refused, as an empty typed one is.
@@ -230,7 +230,7 @@ private Q_SLOTS:
             setAccessibleText(w->DBEdit1, QString());
             w->BitBtn1->click();
         });
-        QCOMPARE(f->shownTexts(), QStringList({QStringLiteral("请输入姓名!")}));
+        QCOMPARE(shownTexts(), QStringList({QStringLiteral("请输入姓名!")}));
         QCOMPARE(f->fx.dump("select UserName from UserInfo where UserID=5"), QStringLiteral("赵六"));
     }
 
@@ -294,7 +294,7 @@ private Q_SLOTS:
             w->BitBtn1->click();
             stayedOpen = w->isVisible();
         });
-        QCOMPARE(f->shownTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(shownTexts(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(stayedOpen, !message.isEmpty());
         QCOMPARE(f->fx.dump("select count(*) from UserInfo"),
                  message.isEmpty() ? QStringLiteral("5") : QStringLiteral("4"));
@@ -306,7 +306,7 @@ private Q_SLOTS:
         list.show();
         QVERIFY(locate(list, "zs"));
         withUserInfo(list, &TFm_User::N5Click, [](TFm_UserInfo* w) { w->BitBtn1->click(); });
-        QVERIFY(f->shownTexts().isEmpty());
+        QVERIFY(shownTexts().isEmpty());
     }
 
     void administratorRowsRefused_data() {
@@ -329,7 +329,7 @@ private Q_SLOTS:
         list.show();
         QVERIFY(locate(list, "Admin"));
         QVERIFY(QMetaObject::invokeMethod(&list, qPrintable(command)));
-        QCOMPARE(f->shownTexts(), QStringList{message});
+        QCOMPARE(shownTexts(), QStringList{message});
         QCOMPARE(list.ADOQ_User->state(), vm::Dataset::State::Browse);
         QCOMPARE(users(), before);
     }
@@ -347,7 +347,7 @@ private Q_SLOTS:
         QVERIFY(locate(list, "ls"));
         vm::Dialogs::pushAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
         list.ToolButton3Click();
-        QCOMPARE(f->shownTexts(), QStringList{QStringLiteral("您确认要删除当前记录吗?")});
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("您确认要删除当前记录吗?")});
         QCOMPARE(vm::Dialogs::shown().first().kind, vm::Dialogs::Kind::Confirmation);
         if (!yes) {
             QCOMPARE(users(), before);
@@ -433,7 +433,7 @@ private Q_SLOTS:
         type(dialog.Edt_NewPass, newPass);
         type(dialog.Edt_ReNewPass, again);
         dialog.Btn_Ok->click();
-        QCOMPARE(f->shownTexts(), QStringList{message});
+        QCOMPARE(shownTexts(), QStringList{message});
         QCOMPARE(dialog.isVisible(), message != QStringLiteral("密码修改成功！"));
         const QString stored = f->password(user);
         QVERIFY(PasswordHash::matches(nowVerifies, stored));
@@ -461,7 +461,7 @@ private Q_SLOTS:
         type(dialog.Edt_NewPass, QStringLiteral("xyz"));
         type(dialog.Edt_ReNewPass, QStringLiteral("xyz"));
         dialog.Btn_Ok->click();
-        QCOMPARE(f->shownTexts(), QStringList{QStringLiteral("当前用户已不存在，无法修改密码！")});
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("当前用户已不存在，无法修改密码！")});
         QCOMPARE(f->fx.dump("select * from UserInfo order by UserID"), before);
     }
 

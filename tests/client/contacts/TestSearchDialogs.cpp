@@ -8,7 +8,7 @@
 #include "platform/text/Convert.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Dialogs.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/DataModuleFixture.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/Screenshot.h"
 
@@ -42,29 +42,19 @@ QString params(const BoundStatement& s) {
 class TestSearchDialogs : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<vm::test::AppFixture> fx;
-    std::unique_ptr<TDM_Main> dm;
+    std::unique_ptr<vm::test::DataModuleFixture> t;
     std::unique_ptr<QWidget> owner;
 
 private Q_SLOTS:
     void initTestCase() { vm::Dialogs::setScripted(true); }
     void init() {
-        fx = std::make_unique<vm::test::AppFixture>();
-        QVERIFY2(fx->isValid(), qPrintable(fx->error()));
-        AppPath = fx->appPath();
-        IniPath = AppPath + QStringLiteral("VmAddress.ini");
-        dm = std::make_unique<TDM_Main>();
-        DM_Main = dm.get();
-        dm->ADOC_NSM->setConnectionString(fx->connectionString());
-        dm->ADOC_NSM->open();
+        t = std::make_unique<vm::test::DataModuleFixture>();
         owner = std::make_unique<QWidget>();
         vm::Dialogs::clearShown();
     }
     void cleanup() {
         owner.reset();
-        DM_Main = nullptr;
-        dm.reset();
-        fx.reset();
+        t.reset();
     }
 
     void searchStatement_data() {
@@ -101,11 +91,11 @@ private Q_SLOTS:
     }
 
     void searchDialog() {
-        QVERIFY(fx->exec(QStringLiteral("insert into ContactGroup (GroupName, ParentGroupID) values ('同事', 0);"
-                                        "insert into ContactGroup (GroupName, ParentGroupID) values ('小组', 1);"
-                                        "insert into ContactManInfo (Name, GroupID) values ('O''Brien', 2);"
-                                        "insert into ContactManInfo (Name, GroupID) values ('O''Brien', 1)")));
-        dm->PrepareDatabase();
+        QVERIFY(t->fx.exec(QStringLiteral("insert into ContactGroup (GroupName, ParentGroupID) values ('同事', 0);"
+                                          "insert into ContactGroup (GroupName, ParentGroupID) values ('小组', 1);"
+                                          "insert into ContactManInfo (Name, GroupID) values ('O''Brien', 2);"
+                                          "insert into ContactManInfo (Name, GroupID) values ('O''Brien', 1)")));
+        t->dm->PrepareDatabase();
         TFm_Search dialog(owner.get());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("联系人搜索"));
         QCOMPARE(dialog.Cbx_Group->count(), 3);
@@ -118,7 +108,7 @@ private Q_SLOTS:
         const BoundStatement s = dialog.Result();
         QVERIFY(s.sql.contains(QStringLiteral(" And GroupID= 2 ")));
         // Run as the list would: only the chosen group, not the one above it.
-        const auto rows = dm->ADOC_NSM->select(s.sql, s.params);
+        const auto rows = t->dm->ADOC_NSM->select(s.sql, s.params);
         QCOMPARE(rows.rows.size(), 1);
 
         // A sort option that is not a number: the box, the dialog stays, no result.
@@ -151,7 +141,7 @@ private Q_SLOTS:
     }
 
     void batchDialog() {
-        QVERIFY(fx->exec(QStringLiteral(
+        QVERIFY(t->fx.exec(QStringLiteral(
             "insert into ContactManInfo (Name, CorpName, CorpPhone, CorpPhone2, Remark2) values ('甲', 'A', '1', '2', "
             "'r1');"
             "insert into ContactManInfo (Name, CorpName, CorpPhone, CorpPhone2, Remark2) values ('乙', 'B', '3', '4', "
@@ -159,12 +149,12 @@ private Q_SLOTS:
             "insert into ContactManInfo (Name, CorpName) values ('丙', 'C')")));
         vm::test::FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
         vm::Dataset list;
-        list.setConnection(dm->ADOC_NSM);
+        list.setConnection(t->dm->ADOC_NSM);
         list.setSql(QStringLiteral("Select * from ContactManInfo Where ContactManID > :Min"));
         list.setParameter(QStringLiteral("Min"), 0);
         list.open();
 
-        TFm_ContactCompInfo dialog(owner.get(), *dm->ADOC_NSM, &list);
+        TFm_ContactCompInfo dialog(owner.get(), *t->dm->ADOC_NSM, &list);
         dialog.SetValues(
             {QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("2"), QString(), QStringLiteral("r1")});
         dialog.FContactIDs = QStringLiteral("0,3,1");
@@ -183,20 +173,20 @@ private Q_SLOTS:
         dialog.show();
         dialog.BtnOk->click();
         QVERIFY(dialog.Written);
-        QCOMPARE(fx->dump(QStringLiteral("select Name, CorpName, CorpPhone, CorpPhone2, Remark2, UpdateTime from "
-                                         "ContactManInfo order by ContactManID")),
+        QCOMPARE(t->fx.dump(QStringLiteral("select Name, CorpName, CorpPhone, CorpPhone2, Remark2, UpdateTime from "
+                                           "ContactManInfo order by ContactManID")),
                  QStringLiteral("甲:A:1:0755-1234::2024-03-05|乙:B:3:4:r2:<null>|丙:C:<null>:0755-1234::2024-03-05"));
         // The list was read again with its own statement and parameter.
         QCOMPARE(list.recordCount(), 3);
         QCOMPARE(list.sql(), QStringLiteral("Select * from ContactManInfo Where ContactManID > :Min"));
 
         // Nothing ticked writes nothing, not even UpdateTime.
-        TFm_ContactCompInfo idle(owner.get(), *dm->ADOC_NSM, &list);
+        TFm_ContactCompInfo idle(owner.get(), *t->dm->ADOC_NSM, &list);
         idle.FContactIDs = QStringLiteral("0,2");
         idle.show();
         idle.BtnOk->click();
         QVERIFY(!idle.Written);
-        QCOMPARE(fx->dump(QStringLiteral("select UpdateTime from ContactManInfo where Name='乙'")),
+        QCOMPARE(t->fx.dump(QStringLiteral("select UpdateTime from ContactManInfo where Name='乙'")),
                  QStringLiteral("<null>"));
 
         // Edits keep to the column's bytes, never cutting a character.
@@ -207,9 +197,9 @@ private Q_SLOTS:
         QCOMPARE(phone->text(), QStringLiteral("12") + QString(24, QChar(0x7535)));
 
         // A write the database refuses keeps the dialog open with nothing written.
-        QVERIFY(fx->exec(QStringLiteral("create trigger NoUpdate before update on ContactManInfo begin select "
-                                        "raise(abort, 'refused'); end")));
-        TFm_ContactCompInfo refused(owner.get(), *dm->ADOC_NSM, &list);
+        QVERIFY(t->fx.exec(QStringLiteral("create trigger NoUpdate before update on ContactManInfo begin select "
+                                          "raise(abort, 'refused'); end")));
+        TFm_ContactCompInfo refused(owner.get(), *t->dm->ADOC_NSM, &list);
         refused.FContactIDs = QStringLiteral("0,2");
         refused.Cbx_CorpFax->setChecked(true);
         refused.Edit4->setText(QStringLiteral("fax"));
@@ -219,7 +209,7 @@ private Q_SLOTS:
         QVERIFY(refused.isVisible());
         QVERIFY(!refused.Written);
         QCOMPARE(vm::Dialogs::shown().size(), 1);
-        QCOMPARE(fx->dump(QStringLiteral("select FaxNum from ContactManInfo where Name='乙'")),
+        QCOMPARE(t->fx.dump(QStringLiteral("select FaxNum from ContactManInfo where Name='乙'")),
                  QStringLiteral("<null>"));
     }
 };

@@ -7,7 +7,7 @@
 #include "platform/data/Connection.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Dialogs.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/DataModuleFixture.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -42,12 +42,11 @@ class TestLogin : public QObject {
     QWidget m_owner;
 
 private:
-    vm::test::AppFixture* fx = nullptr;
-    TDM_Main* dm = nullptr;
+    std::unique_ptr<vm::test::DataModuleFixture> t;
     QTemporaryDir storeDir;
 
     void addUser(const User& u) {
-        QSqlQuery q(fx->database());
+        QSqlQuery q(t->fx.database());
         q.prepare(QStringLiteral("insert into UserInfo (UserName, LoginName, PassWord, IsValid, UserType, EditRight) "
                                  "values (?, ?, ?, ?, ?, ?)"));
         q.addBindValue(QStringLiteral("名") + u.loginName);
@@ -63,7 +62,7 @@ private:
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
     }
     QString storedPassword(const QString& loginName) {
-        QSqlQuery q(fx->database());
+        QSqlQuery q(t->fx.database());
         q.prepare(QStringLiteral("select PassWord from UserInfo where LoginName=?"));
         q.addBindValue(loginName);
         q.exec();
@@ -82,14 +81,7 @@ private Q_SLOTS:
         qputenv("VM_USERSTORE_FILE", storeDir.filePath(QStringLiteral("store.ini")).toLocal8Bit());
     }
     void init() {
-        fx = new vm::test::AppFixture;
-        QVERIFY2(fx->isValid(), qPrintable(fx->error()));
-        AppPath = fx->appPath();
-        IniPath = AppPath + QStringLiteral("VmAddress.ini");
-        dm = new TDM_Main;
-        DM_Main = dm;
-        dm->ADOC_NSM->setConnectionString(fx->connectionString());
-        dm->ADOC_NSM->open();
+        t = std::make_unique<vm::test::DataModuleFixture>();
         LoggedIn = false;
         CurLoginName.clear();
         CurUserName.clear();
@@ -101,20 +93,14 @@ private Q_SLOTS:
         WriteRegString(QStringLiteral("LoginName"), QString());
         vm::Dialogs::clearShown();
     }
-    void cleanup() {
-        delete dm;
-        dm = nullptr;
-        DM_Main = nullptr;
-        delete fx;
-        fx = nullptr;
-    }
+    void cleanup() { t.reset(); }
 
     // No valid user: the default administrator is added and signs in with an empty password.
     void emptyUserTableGetsTheAdministrator() {
         addUser({QStringLiteral("gone"), QString(), 1, 1, 0});
         TFm_Login login(&m_owner);
         QCOMPARE(items(login), QStringList{QStringLiteral("Admin")});
-        QSqlQuery q(fx->database());
+        QSqlQuery q(t->fx.database());
         q.exec(QStringLiteral("select UserName, UserType, IsValid, EditRight from UserInfo where LoginName='Admin'"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("系统管理员"));
@@ -276,7 +262,7 @@ private Q_SLOTS:
     void oldPasswordFormIsUpgraded() {
         QFETCH(QString, old);
         addUser({QStringLiteral("old"), QStringLiteral("abc"), 1, 1, 1, true});
-        QSqlQuery q(fx->database());
+        QSqlQuery q(t->fx.database());
         q.prepare(QStringLiteral("update UserInfo set PassWord=? where LoginName='old'"));
         q.addBindValue(old);
         QVERIFY(q.exec());
@@ -306,8 +292,8 @@ private Q_SLOTS:
     // A refused upgrade of an old password still signs in, keeps the old form and leaves a trace in the log.
     void refusedUpgradeIsLogged() {
         addUser({QStringLiteral("old"), QStringLiteral("abc"), 1, 1, 1, true});
-        QVERIFY(fx->exec(QStringLiteral("create trigger Refuse before update on UserInfo "
-                                        "begin select raise(abort, 'read only'); end")));
+        QVERIFY(t->fx.exec(QStringLiteral("create trigger Refuse before update on UserInfo "
+                                          "begin select raise(abort, 'read only'); end")));
         TFm_Login login(&m_owner);
         login.Edt_Pass->setText(QStringLiteral("abc"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("password of user \\d+ not upgraded: read only"));

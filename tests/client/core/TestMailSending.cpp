@@ -3,7 +3,7 @@
 #include "platform/data/Connection.h"
 #include "platform/net/SmtpClient.h"
 #include "platform/ui/Dialogs.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/DataModuleFixture.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/MailText.h"
 #include "tests/support/SmtpResponder.h"
@@ -49,14 +49,13 @@ MailTransport quick() {
 class TestMailSending : public QObject {
     Q_OBJECT
 private:
-    vm::test::AppFixture* fx = nullptr;
-    TDM_Main* dm = nullptr;
+    std::unique_ptr<vm::test::DataModuleFixture> t;
     QTemporaryDir files;
 
     void setAccount(const QString& server, const QString& address = QStringLiteral("sender@mail.example.org"),
                     const QString& user = QStringLiteral("sender"),
                     const QString& password = QStringLiteral("密码 pw")) {
-        QSqlQuery q(fx->database());
+        QSqlQuery q(t->fx.database());
         q.exec(QStringLiteral("delete from MailCfg"));
         q.prepare(QStringLiteral(
             "insert into MailCfg (MailServer, MailAddress, MailUser, MailPass, SenderName) values (?, ?, ?, ?, ?)"));
@@ -78,23 +77,12 @@ private:
 private Q_SLOTS:
     void initTestCase() { vm::Dialogs::setScripted(true); }
     void init() {
-        fx = new vm::test::AppFixture;
-        QVERIFY2(fx->isValid(), qPrintable(fx->error()));
-        AppPath = fx->appPath();
-        IniPath = AppPath + QStringLiteral("VmAddress.ini");
-        dm = new TDM_Main;
-        DM_Main = dm;
-        dm->ADOC_NSM->setConnectionString(fx->connectionString());
-        dm->ADOC_NSM->open();
+        t = std::make_unique<vm::test::DataModuleFixture>();
         vm::Dialogs::clearShown();
     }
     void cleanup() {
         setZone(QByteArray());
-        delete dm;
-        dm = nullptr;
-        DM_Main = nullptr;
-        delete fx;
-        fx = nullptr;
+        t.reset();
     }
 
     void timeZones_data() {

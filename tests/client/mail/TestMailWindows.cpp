@@ -9,7 +9,7 @@
 #include "platform/data/widgets/DBEdit.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/Dialogs.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/DataModuleFixture.h"
 #include "tests/support/MailText.h"
 #include "tests/support/ModalWatch.h"
 #include "tests/support/Screenshot.h"
@@ -57,19 +57,18 @@ QStringList actionTexts(const QList<QAction*>& actions) {
 class TestMailWindows : public QObject {
     Q_OBJECT
 private:
-    vm::test::AppFixture* fx = nullptr;
-    TDM_Main* dm = nullptr;
+    std::unique_ptr<vm::test::DataModuleFixture> t;
     QWidget* owner = nullptr;
     QTemporaryDir files;
 
     void exec(const QString& sql, const QVariantList& values = {}) {
-        QSqlQuery q(fx->database());
+        QSqlQuery q(t->fx.database());
         q.prepare(sql);
         for (const QVariant& v : values)
             q.addBindValue(v);
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
     }
-    QString mailCfg() { return fx->dump(QStringLiteral("select * from MailCfg")); }
+    QString mailCfg() { return t->fx.dump(QStringLiteral("select * from MailCfg")); }
     QString writeFile(const QString& name, qint64 size) {
         const QString path = files.filePath(name);
         QFile f(path);
@@ -113,14 +112,7 @@ private Q_SLOTS:
         vm::Shell::setRecording(true);
     }
     void init() {
-        fx = new vm::test::AppFixture;
-        QVERIFY2(fx->isValid(), qPrintable(fx->error()));
-        AppPath = fx->appPath();
-        IniPath = AppPath + QStringLiteral("VmAddress.ini");
-        dm = new TDM_Main;
-        DM_Main = dm;
-        dm->ADOC_NSM->setConnectionString(fx->connectionString());
-        dm->ADOC_NSM->open();
+        t = std::make_unique<vm::test::DataModuleFixture>();
         CurEditRight = 1;
         owner = new QWidget;
         owner->resize(800, 600);
@@ -130,17 +122,13 @@ private Q_SLOTS:
     void cleanup() {
         delete owner;
         owner = nullptr;
-        delete dm;
-        dm = nullptr;
-        DM_Main = nullptr;
-        delete fx;
-        fx = nullptr;
+        t.reset();
     }
 
     // --- The account dialog.
 
     void accountDialogLayout() {
-        TFm_MailCfg dialog(owner, dm->ADOC_NSM);
+        TFm_MailCfg dialog(owner, t->dm->ADOC_NSM);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("邮件帐户设置"));
         QCOMPARE(dialog.PageControl1->count(), 1);
         QCOMPARE(dialog.PageControl1->tabText(0), QStringLiteral("帐户属性"));
@@ -177,7 +165,7 @@ private Q_SLOTS:
         for (const auto& close : std::vector<std::function<void(TFm_MailCfg&)>>{
                  [](TFm_MailCfg& d) { d.cancelButton()->click(); },
                  [](TFm_MailCfg& d) { QTest::keyClick(&d, Qt::Key_Escape); }, [](TFm_MailCfg& d) { d.close(); }}) {
-            TFm_MailCfg dialog(owner, dm->ADOC_NSM);
+            TFm_MailCfg dialog(owner, t->dm->ADOC_NSM);
             dialog.show();
             type(dialog.Edt_MailAddress, QStringLiteral("a@b.cn"));
             QCOMPARE(dialog.ADOQ_MailCfg->state(), vm::Dataset::State::Insert);
@@ -186,7 +174,7 @@ private Q_SLOTS:
             QCOMPARE(mailCfg(), QString());
         }
         {
-            TFm_MailCfg dialog(owner, dm->ADOC_NSM);
+            TFm_MailCfg dialog(owner, t->dm->ADOC_NSM);
             dialog.show();
             type(dialog.Edt_SenderName, QStringLiteral("王小明"));
             type(dialog.Edt_MailAddress, QStringLiteral("xm@mail.example.cn"));
@@ -199,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(mailCfg(), QStringLiteral("mail.example.cn:xm@mail.example.cn:xm:密码1:王小明"));
         // The row is edited in place from now on, never a second one.
         {
-            TFm_MailCfg dialog(owner, dm->ADOC_NSM);
+            TFm_MailCfg dialog(owner, t->dm->ADOC_NSM);
             QCOMPARE(dialog.Edt_SmtpAddress->text(), QStringLiteral("mail.example.cn"));
             type(dialog.Edt_SmtpAddress, QStringLiteral("smtp.example.cn:587"));
             dialog.okButton()->click();
@@ -237,7 +225,7 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(QString, serverBefore);
         QFETCH(QString, serverAfter);
-        TFm_MailCfg dialog(owner, dm->ADOC_NSM);
+        TFm_MailCfg dialog(owner, t->dm->ADOC_NSM);
         dialog.show();
         QApplication::setActiveWindow(&dialog);
         type(dialog.Edt_SmtpAddress, serverBefore);
@@ -255,7 +243,7 @@ private Q_SLOTS:
     void withoutEditRightNothingIsWritten() {
         exec(QStringLiteral("insert into MailCfg values ('s.cn', 'a@s.cn', 'a', 'p', 'A')"));
         CurEditRight = 0;
-        TFm_MailCfg dialog(owner, dm->ADOC_NSM);
+        TFm_MailCfg dialog(owner, t->dm->ADOC_NSM);
         for (vm::DBEdit* e : {dialog.Edt_SenderName, dialog.Edt_MailAddress, dialog.Edt_SmtpAddress,
                               dialog.Edt_UserName, dialog.Edt_Pass})
             QVERIFY(e->isReadOnly());
@@ -271,7 +259,7 @@ private Q_SLOTS:
     void closingWithTheFocusInTheAddress() {
         exec(QStringLiteral("insert into MailCfg values ('', 'a@s.cn', 'a', 'p', 'A')"));
         for (bool ok : {false, true}) {
-            TFm_MailCfg dialog(owner, dm->ADOC_NSM);
+            TFm_MailCfg dialog(owner, t->dm->ADOC_NSM);
             dialog.show();
             QApplication::setActiveWindow(&dialog);
             dialog.Edt_MailAddress->setFocus();
@@ -287,7 +275,7 @@ private Q_SLOTS:
 
     void withoutEditRightAnEmptyTableStaysEmpty() {
         CurEditRight = 2;
-        TFm_MailCfg dialog(owner, dm->ADOC_NSM);
+        TFm_MailCfg dialog(owner, t->dm->ADOC_NSM);
         QVERIFY(dialog.Edt_MailAddress->isReadOnly());
         dialog.show();
         QTest::keyClicks(dialog.Edt_MailAddress, QStringLiteral("a@b.cn"));
@@ -299,7 +287,7 @@ private Q_SLOTS:
     void refusedPostKeepsTheDialogOpen() {
         exec(
             QStringLiteral("create trigger refuse before insert on MailCfg begin select raise(abort, 'no mail'); end"));
-        TFm_MailCfg dialog(owner, dm->ADOC_NSM);
+        TFm_MailCfg dialog(owner, t->dm->ADOC_NSM);
         dialog.show();
         type(dialog.Edt_MailAddress, QStringLiteral("a@b.cn"));
         dialog.okButton()->click();
@@ -575,7 +563,7 @@ private Q_SLOTS:
 
     void pickerChoices() {
         addContacts();
-        TFm_SelectUser picker(owner, dm->ADOC_NSM);
+        TFm_SelectUser picker(owner, t->dm->ADOC_NSM);
         QCOMPARE(picker.windowTitle(), QStringLiteral("收件人选择"));
         QCOMPARE(picker.Label1->text(), QStringLiteral("收件人选择:"));
         QCOMPARE(picker.ListView1->headerItem()->text(0), QStringLiteral("姓名"));
@@ -611,7 +599,7 @@ private Q_SLOTS:
 
     void pickerDoubleClickAndCancel() {
         addContacts();
-        TFm_SelectUser picker(owner, dm->ADOC_NSM);
+        TFm_SelectUser picker(owner, t->dm->ADOC_NSM);
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         QTreeWidgetItem* last = picker.ListView1->topLevelItem(3);

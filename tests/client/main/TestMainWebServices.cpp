@@ -11,7 +11,7 @@
 #include "shared/TdxDBGrid.h"
 #include "shared/U_About.h"
 #include "shared/U_OnlineUpdate.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/DataModuleFixture.h"
 #include "tests/support/FakeHttpServer.h"
 #include "tests/support/ModalWatch.h"
 #include "tests/support/TestFiles.h"
@@ -86,17 +86,13 @@ private slots:
     void mobileLookupFromTheMenu();
 
 private:
-    std::unique_ptr<vm::test::AppFixture> m_fx;
-    std::unique_ptr<TDM_Main> m_dm;
+    std::unique_ptr<vm::test::DataModuleFixture> m_data;
     TFm_Main* m_main = nullptr;
     FakeHttpServer* m_http = nullptr;
 };
 
 void TestMainWebServices::init() {
-    m_fx = std::make_unique<vm::test::AppFixture>();
-    QVERIFY2(m_fx->isValid(), qPrintable(m_fx->error()));
-    AppPath = m_fx->appPath();
-    IniPath = AppPath + QStringLiteral("VmAddress.ini");
+    m_data = std::make_unique<vm::test::DataModuleFixture>();
     m_http = new FakeHttpServer;
     const vm::IniFile ini(IniPath);
     ini.writeString(QStringLiteral("System"), QStringLiteral("MaxStart"), QStringLiteral("0"));
@@ -109,12 +105,8 @@ void TestMainWebServices::init() {
     vm::Dialogs::setScripted(true);
     vm::Dialogs::clearShown();
     vm::Shell::setRecording(true);
-    m_dm = std::make_unique<TDM_Main>();
-    DM_Main = m_dm.get();
-    m_dm->ADOC_NSM->setConnectionString(m_fx->connectionString());
-    m_dm->ADOC_NSM->open();
     // As the start-up does: the detail panel reads the ContactInfo table it adds.
-    m_dm->PrepareDatabase();
+    m_data->dm->PrepareDatabase();
     vm::Tray::setAvailableOverride(true);
     m_main = new TFm_Main(AppPath);
     LoggedIn = true;
@@ -127,10 +119,8 @@ void TestMainWebServices::init() {
 void TestMainWebServices::cleanup() {
     delete m_main;
     m_main = nullptr;
-    DM_Main = nullptr;
-    m_dm.reset();
+    m_data.reset();
     delete m_http;
-    m_fx.reset();
     vm::Tray::setAvailableOverride(std::nullopt);
     vm::Shell::setRecording(false);
     vm::Dialogs::setScripted(false);
@@ -222,9 +212,10 @@ void TestMainWebServices::mobileLookupOfTheCurrentContact_data() {
 void TestMainWebServices::mobileLookupOfTheCurrentContact() {
     QFETCH(QString, mobile);
     QFETCH(QString, memo);
-    QVERIFY(m_fx->exec(QStringLiteral("Insert into MobileArea (num, Area, CardType) values ('1381234', '北京', "
-                                      "'全球通'); Insert into ContactManInfo (Name, MobilePhone) values ('张三', '") +
-                       mobile + QStringLiteral("')")));
+    QVERIFY(
+        m_data->fx.exec(QStringLiteral("Insert into MobileArea (num, Area, CardType) values ('1381234', '北京', "
+                                       "'全球通'); Insert into ContactManInfo (Name, MobilePhone) values ('张三', '") +
+                        mobile + QStringLiteral("')")));
     m_http->answer("/webserver/MPSearch.asmx",
                    soapAnswer("<SearchResponse><SearchResult>江苏||南京</SearchResult></SearchResponse>"));
     m_main->ADOQ_Contact->setSql(QStringLiteral("Select * from ContactManInfo"));
@@ -245,11 +236,11 @@ void TestMainWebServices::mobileLookupOfTheCurrentContact() {
 }
 
 void TestMainWebServices::mobileLookupDatabaseError() {
-    QVERIFY(m_fx->exec(QStringLiteral("Insert into ContactManInfo (Name, MobilePhone) values ('李四', "
-                                      "'13812345678')")));
+    QVERIFY(m_data->fx.exec(QStringLiteral("Insert into ContactManInfo (Name, MobilePhone) values ('李四', "
+                                           "'13812345678')")));
     m_main->ADOQ_Contact->setSql(QStringLiteral("Select * from ContactManInfo"));
     m_main->ADOQ_Contact->open();
-    QVERIFY(m_fx->exec(QStringLiteral("drop table MobileArea")));
+    QVERIFY(m_data->fx.exec(QStringLiteral("drop table MobileArea")));
     m_main->Commands().action("N32")->trigger();
     QCOMPARE(vm::Dialogs::shown().size(), 1);
     QCOMPARE(vm::Dialogs::shown()[0].kind, vm::Dialogs::Kind::Error);

@@ -12,7 +12,7 @@
 #include "platform/ui/SkinEngine.h"
 #include "platform/ui/Tray.h"
 #include "shared/TdxDBGrid.h"
-#include "tests/support/AppFixture.h"
+#include "tests/support/DataModuleFixture.h"
 #include "tests/support/IconTheme.h"
 #include "tests/support/ModalWatch.h"
 #include "tests/support/Screenshot.h"
@@ -273,16 +273,10 @@ void TestMainWindow::trayExitEndsTheProgram() {
     QFETCH(bool, ends);
 
     // A connected window: without a connection its first showing ends the program by itself.
-    vm::test::AppFixture fx;
-    QVERIFY2(fx.isValid(), qPrintable(fx.error()));
-    TDM_Main dm;
-    DM_Main = &dm;
-    dm.ADOC_NSM->setConnectionString(fx.connectionString());
-    dm.ADOC_NSM->open();
+    vm::test::DataModuleFixture data(vm::test::DataModuleFixture::KeepPaths);
     const auto release = qScopeGuard([this] {
         delete m_main;
         m_main = nullptr;
-        DM_Main = nullptr;
     });
 
     vm::Tray::setAvailableOverride(true);
@@ -653,16 +647,11 @@ void TestMainWindow::sharedDatasets() {
 }
 
 void TestMainWindow::firstShowPutsTheDatasetsOnTheDataModule() {
-    vm::test::AppFixture fx;
-    QVERIFY2(fx.isValid(), qPrintable(fx.error()));
-    TDM_Main dm;
-    DM_Main = &dm;
-    dm.ADOC_NSM->setConnectionString(fx.connectionString());
-    dm.ADOC_NSM->open();
+    // The window made by init() on a data module of its own; both go at the end.
+    vm::test::DataModuleFixture data(vm::test::DataModuleFixture::KeepPaths);
     const auto release = qScopeGuard([this] {
         delete m_main;
         m_main = nullptr;
-        DM_Main = nullptr;
     });
     QVERIFY(!m_main->ADOQ_Contact->connection());
 
@@ -670,7 +659,7 @@ void TestMainWindow::firstShowPutsTheDatasetsOnTheDataModule() {
     for (vm::Dataset* dataset :
          {m_main->ADOQ_Contact, m_main->ADOQ_Group, m_main->ADOQ_Tmp, m_main->ADOQ_Exec, m_main->ADOQ_CustomField,
           m_main->ADOQ_SexDic, m_main->ADOQ_Export, m_main->ADOQ_ContactInfo, m_main->ADOQ_Alert})
-        QVERIFY2(dataset->connection() == dm.ADOC_NSM, qPrintable(dataset->objectName()));
+        QVERIFY2(dataset->connection() == data.dm->ADOC_NSM, qPrintable(dataset->objectName()));
     QVERIFY(m_main->ADOQ_SexDic->isActive());
     QCOMPARE(m_main->ADOQ_SexDic->sql(), QStringLiteral("Select * from Sex"));
     QCOMPARE(m_main->ADOQ_Group->sql(), QStringLiteral("Select * from ContactGroup "));
