@@ -3,15 +3,23 @@
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
 #include "client/main/CommandSet.h"
+#include "client/main/GroupTree.h"
 #include "client/main/U_Main.h"
+#include "client/reports/U_ReportDesign.h"
 #include "platform/data/Connection.h"
+#include "platform/data/Dataset.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridView.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Dialogs.h"
+#include "shared/TdxDBGrid.h"
 #include "tests/support/GroupTestDb.h"
 
 #include <QAction>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <initializer_list>
 #include <memory>
@@ -137,6 +145,40 @@ public:
     void signIn(int editRight) {
         client::CurEditRight = editRight;
         main->ApplyUserRights();
+    }
+
+    // The group's node made current in the tree, as a click on it does.
+    void select(int groupId) { main->TVGroup->setCurrentItem(client::FindGroupNode(main->TVGroup, groupId)); }
+    // Only these rows of the contact grid selected (by their row in the list), in this order.
+    void selectRows(std::initializer_list<int> rows) {
+        QItemSelectionModel* selection = main->dxDBGrid1->view()->selectionModel();
+        selection->clearSelection();
+        for (int row : rows) {
+            selection->select(main->dxDBGrid1->gridModel()->indexOfSourceRow(row),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    // Names listed in the contact grid, in the list's order, joined by blanks.
+    QString listed() const {
+        QStringList names;
+        vm::Dataset* list = main->ADOQ_Contact;
+        const int column = list->fieldByName(QStringLiteral("Name"))->index();
+        for (int row = 0; row < list->recordCount(); ++row)
+            names << list->valueAt(row, column).toString();
+        return names.join(QLatin1Char(' '));
+    }
+
+    // What the report design command hands the report manager: the window's reports and their pipelines.
+    client::ReportDesignSources reportDesignSources() const {
+        client::ReportDesignSources s;
+        s.connection = dm->ADOC_NSM;
+        s.listReport = main->ppReport1;
+        s.cardReport = main->ppReport2;
+        s.listPipeline = main->ppDBPipeline1;
+        s.cardPipeline = main->ppDBPipeline2;
+        client::TFm_Main* window = main;
+        s.fillAddressCards = [window] { window->FillAddressCards(); };
+        return s;
     }
 
     void ini(const char* section, const char* key, const QString& value) const {

@@ -16,6 +16,7 @@
 #include "tests/client/contacts/PictureBytes.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/ModalWatch.h"
 #include "tests/support/TestFiles.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@
 #include <memory>
 
 using namespace client;
+using vm::test::shownTexts;
 
 namespace {
 
@@ -77,22 +79,6 @@ private:
     TFm_Main* main = nullptr;
 
     void showMain() { main = t->showMain(false); }
-    void select(int groupId) { main->TVGroup->setCurrentItem(FindGroupNode(main->TVGroup, groupId)); }
-    void selectRows(std::initializer_list<int> rows) {
-        QItemSelectionModel* selection = main->dxDBGrid1->view()->selectionModel();
-        selection->clearSelection();
-        for (int row : rows) {
-            selection->select(main->dxDBGrid1->gridModel()->indexOfSourceRow(row),
-                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-    }
-    QString dump(const char* sql) const { return t->fixture().dump(QString::fromUtf8(sql)); }
-    QStringList shownTexts() const {
-        QStringList texts;
-        for (const vm::Dialogs::Shown& box : vm::Dialogs::shown())
-            texts << box.text;
-        return texts;
-    }
 
 private Q_SLOTS:
     void init() {
@@ -115,7 +101,7 @@ private Q_SLOTS:
                 "CustomField5) values ('李四', 1, 'XX', '2020-05-05', '2020-05-06', '1980-03-07 08:09:10', "
                 "'2024-01-02 10:11:12', 'c5')");
         showMain();
-        select(2);
+        t->select(2);
 
         onContactDialog([](TFm_ContactEdit* dialog) {
             QCOMPARE(dialog->FContactManID, -1);
@@ -124,12 +110,13 @@ private Q_SLOTS:
             dialog->BtnOk->click();
         });
         main->Commands().action(QStringLiteral("TB_Add"))->trigger();
-        QCOMPARE(dump("select Name, GroupID, PY, AddTime, UpdateTime, CustomField4, CustomField6 from ContactManInfo "
-                      "where Name='张三'"),
-                 QStringLiteral("张三:2:ZS:2026-12-12:2026-12-12:<null>:<null>"));
+        QCOMPARE(
+            t->dump("select Name, GroupID, PY, AddTime, UpdateTime, CustomField4, CustomField6 from ContactManInfo "
+                    "where Name='张三'"),
+            QStringLiteral("张三:2:ZS:2026-12-12:2026-12-12:<null>:<null>"));
 
         // Editing keeps PY and the stored times of the dates; UpdateTime becomes today.
-        select(1);
+        t->select(1);
         onContactDialog([](TFm_ContactEdit* dialog) {
             QCOMPARE(dialog->ADOQ_Contact->state(), vm::Dataset::State::Edit);
             typeField(dialog, "Name", QStringLiteral("王五"));
@@ -137,15 +124,15 @@ private Q_SLOTS:
             dialog->BtnOk->click();
         });
         main->Commands().action(QStringLiteral("TB_Edit"))->trigger();
-        QCOMPARE(dump("select Name, PY, MobilePhone, AddTime, UpdateTime, BirthDay, LastContactDate, CustomField5 "
-                      "from ContactManInfo where ContactManID=1"),
+        QCOMPARE(t->dump("select Name, PY, MobilePhone, AddTime, UpdateTime, BirthDay, LastContactDate, CustomField5 "
+                         "from ContactManInfo where ContactManID=1"),
                  QStringLiteral("王五:XX:139:2020-05-05:2026-12-12:1980-03-07 08:09:10:2024-01-02 10:11:12:c5"));
         QVERIFY(vm::Dialogs::shown().isEmpty());
 
         // A copy after show all, with group B selected in the tree, stays in the source's group and keeps its
         // AddTime; OK asks the same-name question.
         main->TB_AllClick();
-        select(2);
+        t->select(2);
         main->TB_AllClick();
         QVERIFY(main->ADOQ_Contact->locate(QStringLiteral("ContactManID"), {1}));
         vm::Dialogs::pushAnswer(QMessageBox::Yes);
@@ -155,8 +142,8 @@ private Q_SLOTS:
         });
         main->Commands().action(QStringLiteral("N50"))->trigger();
         QCOMPARE(shownTexts(), QStringList{TFm_ContactEdit::DuplicateQuestion(1)});
-        QCOMPARE(dump("select ContactManID, Name, GroupID, PY, AddTime, UpdateTime, BirthDay, LastContactDate from "
-                      "ContactManInfo where Name='王五' order by ContactManID"),
+        QCOMPARE(t->dump("select ContactManID, Name, GroupID, PY, AddTime, UpdateTime, BirthDay, LastContactDate from "
+                         "ContactManInfo where Name='王五' order by ContactManID"),
                  QStringLiteral("1:王五:1:XX:2020-05-05:2026-12-12:1980-03-07 08:09:10:2024-01-02 10:11:12|"
                                 "3:王五:1:XX:2020-05-05:2026-12-12:1980-03-07 08:09:10:2024-01-02 10:11:12"));
         // The row the dialog left is the only selected one.
@@ -165,16 +152,16 @@ private Q_SLOTS:
         // Delete: the selected rows, after Yes.
         vm::Dialogs::clearShown();
         main->TB_AllClick();
-        selectRows({0, 2});
+        t->selectRows({0, 2});
         vm::Dialogs::pushAnswer(QMessageBox::No);
         main->Commands().action(QStringLiteral("TB_Delete"))->trigger();
-        QCOMPARE(dump("select ContactManID from ContactManInfo order by ContactManID"), QStringLiteral("1|2|3"));
-        selectRows({0, 2});
+        QCOMPARE(t->dump("select ContactManID from ContactManInfo order by ContactManID"), QStringLiteral("1|2|3"));
+        t->selectRows({0, 2});
         vm::Dialogs::pushAnswer(QMessageBox::Yes);
         main->Commands().action(QStringLiteral("D1"))->trigger();
         QCOMPARE(shownTexts(),
                  (QStringList{QStringLiteral("您确信要删除所选记录吗？"), QStringLiteral("您确信要删除所选记录吗？")}));
-        QCOMPARE(dump("select ContactManID from ContactManInfo order by ContactManID"), QStringLiteral("2"));
+        QCOMPARE(t->dump("select ContactManID from ContactManInfo order by ContactManID"), QStringLiteral("2"));
         QVERIFY(!main->ADOQ_Contact->controlsDisabled());
     }
 
@@ -183,7 +170,7 @@ private Q_SLOTS:
     void photosAndAttachmentsThroughCommands() {
         t->group(1, QStringLiteral("A"), 0, 1);
         showMain();
-        select(1);
+        t->select(1);
         vm::test::writeFile(AppPath + QStringLiteral("p.gif"), picturebytes::gif(40, 20));
         vm::test::writeFile(AppPath + QStringLiteral("f.txt"), "text");
         const QColor skin = main->GetSkinColor(3);
@@ -197,9 +184,9 @@ private Q_SLOTS:
             dialog->BtnOk->click();
         });
         main->Commands().action(QStringLiteral("TB_Add"))->trigger();
-        const QString id = dump("select ContactManID from ContactManInfo where Name='张三'");
-        QCOMPARE(dump("select ContactManID, Title from Pic"), id + QStringLiteral(":p.gif"));
-        QCOMPARE(dump("select ContactManID, FileName from Accessories"), id + QStringLiteral(":f.txt"));
+        const QString id = t->dump("select ContactManID from ContactManInfo where Name='张三'");
+        QCOMPARE(t->dump("select ContactManID, Title from Pic"), id + QStringLiteral(":p.gif"));
+        QCOMPARE(t->dump("select ContactManID, FileName from Accessories"), id + QStringLiteral(":f.txt"));
 
         int photos = -1;
         int files = -1;
@@ -251,7 +238,7 @@ private Q_SLOTS:
         t->exec("Create Trigger KeepB Before Delete On ContactManInfo When old.Name='b' Begin "
                 "Select Raise(Abort, 'b is kept'); End");
         showMain();
-        selectRows({0, 1, 2});
+        t->selectRows({0, 1, 2});
         vm::Dialogs::pushAnswer(QMessageBox::Yes);
         main->TB_DeleteClick();
         QCOMPARE(t->contacts(), QStringLiteral("b c"));
@@ -267,7 +254,7 @@ private Q_SLOTS:
         t->contact(QStringLiteral("a"), 1);
         t->contact(QStringLiteral("b"), 1);
         showMain();
-        selectRows({0, 1});
+        t->selectRows({0, 1});
         main->Commands().action(QStringLiteral("TB_Edit"))->trigger();
         main->Commands().action(QStringLiteral("N50"))->trigger();
         QCOMPARE(shownTexts(),
@@ -284,7 +271,7 @@ private Q_SLOTS:
         t->exec("Delete From ContactGroup");
         main->ADOQ_Group->close();
         main->ADOQ_Group->open();
-        selectRows({0});
+        t->selectRows({0});
         main->TB_AddClick();
         main->N50Click();
         QCOMPARE(shownTexts(), (QStringList{QStringLiteral("请先添加分组！"), QStringLiteral("请先添加分组！")}));

@@ -31,10 +31,7 @@ private:
     std::unique_ptr<vm::test::MainWindowFixture> t;
     TFm_Main* main = nullptr;
 
-    void ini(const char* section, const char* key, const QString& value) { t->ini(section, key, value); }
-    QString iniValue(const char* section, const char* key) { return t->iniValue(section, key); }
     void showMain() { main = t->showMain(false, QSize(1025, 661)); }
-    void select(int groupId) { main->TVGroup->setCurrentItem(FindGroupNode(main->TVGroup, groupId)); }
     void goTo(int contactManId) {
         QVERIFY(main->ADOQ_Contact->locate(QStringLiteral("ContactManID"), {contactManId}));
         QCoreApplication::processEvents();
@@ -88,7 +85,7 @@ private Q_SLOTS:
         // The contact current when the window first shows is loaded at once.
         QVERIFY(main->ADOQ_Contact->isActive() && !main->ADOQ_Contact->isEmpty());
         QCOMPARE(recordsSql(), recordsOf(main->ADOQ_Contact->fieldByName(QStringLiteral("ContactManID"))->asInteger()));
-        select(1);
+        t->select(1);
         goTo(1);
         QCOMPARE(recordsSql(), recordsOf(1));
         QCOMPARE(photoSql(), photosOf(1));
@@ -125,7 +122,7 @@ private Q_SLOTS:
             vm::test::MainWindowOptions().group(1, QStringLiteral("A")).generated(3000));
         addRecord(3000, "末");
         showMain();
-        select(1);
+        t->select(1);
         QCOMPARE(main->ADOQ_Contact->recordCount(), 3000);
         goTo(3000);
         QCOMPARE(main->DBEdit1->text(), QStringLiteral("联系人3000"));
@@ -141,7 +138,7 @@ private Q_SLOTS:
         addRecord(3, "丙");
         addPhoto(2, picturebytes::encoded(40, 30, Qt::red, "JPEG"), 2);
         showMain();
-        select(1);
+        t->select(1);
         goTo(1);
         t->exec("delete from ContactInfo where ContactManID=?", {2});
         t->exec("delete from Pic where ContactManID=?", {2});
@@ -162,7 +159,7 @@ private Q_SLOTS:
     // Two rows with the same name reload like any other row change; a change of the name reloads too.
     void sameNameAndNameChange() {
         showMain();
-        select(1);
+        t->select(1);
         goTo(2);
         QCOMPARE(recordsSql(), recordsOf(2));
         main->ADOQ_ContactInfo->setSql(QStringLiteral("Select 1"));
@@ -181,7 +178,7 @@ private Q_SLOTS:
     void addingLoadsNothing() {
         addPhoto(1, picturebytes::encoded(40, 30, Qt::red, "BMP"), 1);
         showMain();
-        select(1);
+        t->select(1);
         goTo(1);
         QVERIFY(main->Image1->isVisible());
         main->ADOQ_Contact->append();
@@ -202,14 +199,14 @@ private Q_SLOTS:
         shoot(main, QStringLiteral("DetailPanel_open"));
 
         QTest::mouseClick(main->LblAccountTotal, Qt::LeftButton);
-        QCOMPARE(iniValue("Style", "DetailState"), QStringLiteral("2"));
+        QCOMPARE(t->iniValue("Style", "DetailState"), QStringLiteral("2"));
         QCOMPARE(main->Pnl_Detail->height(), 22);
         QVERIFY(main->ImgDown->isVisible());
         QVERIFY(!main->ImgRIght->isVisible());
         shoot(main, QStringLiteral("DetailPanel_closed"));
 
         QTest::mouseClick(main->LblAccountTotal, Qt::LeftButton);
-        QCOMPARE(iniValue("Style", "DetailState"), QStringLiteral("1"));
+        QCOMPARE(t->iniValue("Style", "DetailState"), QStringLiteral("1"));
         QCOMPARE(main->Pnl_Detail->height(), 282);
         QCOMPARE(main->Pnl_Pic->size(), QSize(205, 259));
 
@@ -252,9 +249,9 @@ private Q_SLOTS:
         QFETCH(int, height);
         QFETCH(bool, right);
         QFETCH(bool, down);
-        ini("Style", "DetailState", stored);
+        t->ini("Style", "DetailState", stored);
         showMain();
-        select(1);
+        t->select(1);
         goTo(2);
         QCOMPARE(main->Pnl_Detail->height(), height);
         QCOMPARE(main->ImgRIght->isVisible(), right);
@@ -263,7 +260,7 @@ private Q_SLOTS:
         QVERIFY(!photoSql().startsWith(QLatin1String("Select * from Pic")));
 
         QTest::mouseClick(main->LblAccountTotal, Qt::LeftButton);
-        QCOMPARE(iniValue("Style", "DetailState"), QStringLiteral("1"));
+        QCOMPARE(t->iniValue("Style", "DetailState"), QStringLiteral("1"));
         QCOMPARE(main->Pnl_Detail->height(), 282);
         QVERIFY(recordsSql().isEmpty());
         goTo(1);
@@ -295,8 +292,8 @@ private Q_SLOTS:
         QCOMPARE(visibleTabs(), QStringList({QStringLiteral("基本信息"), QStringLiteral("自定义字段信息"),
                                              QStringLiteral("联系记录")}));
         main->PC1->setCurrentIndex(main->PC1->count() - 1);
-        ini("System", "ShowCustomField2", second);
-        ini("System", "ShowCustomField3", third);
+        t->ini("System", "ShowCustomField2", second);
+        t->ini("System", "ShowCustomField3", third);
         main->AfterOptions();
         QCOMPARE(visibleTabs(), tabs);
         QCOMPARE(main->PC1->currentIndex(), 0);
@@ -306,7 +303,7 @@ private Q_SLOTS:
     void captionsFollowTheRowInForce() {
         t->exec("Update CustomField Set FieldName7='爱好'");
         showMain();
-        select(1);
+        t->select(1);
         const auto caption = [this](const char* field) {
             auto* label =
                 main->Pnl_Detail->findChild<vm::DBLabel*>(QStringLiteral("Lbl_") + QString::fromLatin1(field));
@@ -350,7 +347,7 @@ private Q_SLOTS:
         addPhoto(2, bytes, picType);
         addPhoto(2, picturebytes::encoded(10, 10, Qt::black, "BMP"), 1);
         showMain();
-        select(1);
+        t->select(1);
         goTo(2);
         QCOMPARE(main->Pnl_Pic->size(), QSize(205, 259));
         QVERIFY(main->Image1->isVisible());
@@ -363,7 +360,7 @@ private Q_SLOTS:
     void unreadablePhoto() {
         addPhoto(1, QByteArray("not a picture"), 2);
         showMain();
-        select(1);
+        t->select(1);
         goTo(2);
         vm::Dialogs::clearShown();
         goTo(1);
@@ -381,7 +378,7 @@ private Q_SLOTS:
         const QString address = QStringLiteral("四川省成都市高新区天府大道北段1700号环球中心W6区1205室");
         t->exec("Update ContactManInfo Set CorpName=?, Address=? where ContactManID in (1, 2)", {corp, address});
         showMain();
-        select(1);
+        t->select(1);
         for (int id : {1, 2, 1}) {
             goTo(id);
             for (const char* name : {"DBDetail_CorpName", "DBDetail_Address"}) {
@@ -402,14 +399,14 @@ private Q_SLOTS:
 
     // Each page and the records grid, looked at.
     void pagesPictured() {
-        ini("System", "ShowCustomField2", QStringLiteral("1"));
-        ini("System", "ShowCustomField3", QStringLiteral("1"));
+        t->ini("System", "ShowCustomField2", QStringLiteral("1"));
+        t->ini("System", "ShowCustomField3", QStringLiteral("1"));
         t->exec("Update ContactManInfo Set MobilePhone='13900000000', Remark2='备注内容', CustomField7='c7' "
                 "where ContactManID=1");
         addRecord(1, "甲");
         addPhoto(1, picturebytes::encoded(300, 400, Qt::darkCyan, "JPEG"), 2);
         showMain();
-        select(1);
+        t->select(1);
         goTo(2);
         goTo(1);
         QCOMPARE(main->DBEdit1->text(), QStringLiteral("张三"));

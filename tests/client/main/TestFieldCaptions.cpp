@@ -76,12 +76,10 @@ private:
     TFm_Main* main = nullptr;
 
     void showMain() { main = t->showMain(false); }
-    void select(int groupId) { main->TVGroup->setCurrentItem(FindGroupNode(main->TVGroup, groupId)); }
     QString header(const char* field) const { return main->dxDBGrid1->column(QString::fromLatin1(field))->caption(); }
     QString inForce(const char* column) const {
         return t->dm->ADOQ_FieldCustom->fieldByName(QString::fromLatin1(column))->asString();
     }
-    QString dump(const char* sql) const { return t->fixture().dump(QString::fromUtf8(sql)); }
 
 private Q_SLOTS:
     void init() {
@@ -118,8 +116,8 @@ private Q_SLOTS:
         t->dm->GetSysParam(QStringLiteral("SingleList"), QStringLiteral("0"));
         t->dm->SetSysParam(QStringLiteral("SingleList"), singleList ? QStringLiteral("1") : QStringLiteral("0"));
         showMain();
-        select(group == 1 ? 2 : 1);
-        select(group);
+        t->select(group == 1 ? 2 : 1);
+        t->select(group);
         QCOMPARE(header("Name"), name);
         // the sex is shown by its name, captioned as Sex; EMail's caption column is Email
         QCOMPARE(header("SexName"), sex);
@@ -151,14 +149,14 @@ private Q_SLOTS:
         t->dm->GetSysParam(QStringLiteral("SingleList"), QStringLiteral("0"));
         t->dm->SetSysParam(QStringLiteral("SingleList"), QStringLiteral("1"));
         showMain();
-        select(1);
+        t->select(1);
         onModal<TFm_FieldNameCustom>([how](TFm_FieldNameCustom* dialog) {
             QCOMPARE(dialog->CaptionEdit(QStringLiteral("Sex"))->text(), QStringLiteral("性别"));
             typeInto(dialog->CaptionEdit(QStringLiteral("Name")), QStringLiteral("名字"));
             finish(dialog, how);
         });
         main->Commands().action(QStringLiteral("N53"))->trigger();
-        QCOMPARE(dump("select NewGroupID, Name, Sex from AddressFieldCustom order by NewGroupID"), rows);
+        QCOMPARE(t->dump("select NewGroupID, Name, Sex from AddressFieldCustom order by NewGroupID"), rows);
         QCOMPARE(header("Name"), name);
         QCOMPARE(inForce("Name"), name);
         QCOMPARE(t->dm->ADOQ_FieldCustom->state(), vm::Dataset::State::Browse);
@@ -169,13 +167,13 @@ private Q_SLOTS:
     // wait for the next caption application.
     void sharedCaptionsFromMainMenu() {
         showMain();
-        select(2);
+        t->select(2);
         onModal<TFm_FieldNameCustom>([](TFm_FieldNameCustom* dialog) {
             typeInto(dialog->CaptionEdit(QStringLiteral("MobilePhone")), QStringLiteral("移动电话"));
             finish(dialog, QStringLiteral("ok"));
         });
         main->Commands().action(QStringLiteral("N_FieldCustom"))->trigger();
-        QCOMPARE(dump("select NewGroupID, MobilePhone from AddressFieldCustom"), QStringLiteral("0:移动电话"));
+        QCOMPARE(t->dump("select NewGroupID, MobilePhone from AddressFieldCustom"), QStringLiteral("0:移动电话"));
         QCOMPARE(header("MobilePhone"), QStringLiteral("手机"));
         main->ApplyColumnCaptions(2);
         QCOMPARE(header("MobilePhone"), QStringLiteral("移动电话"));
@@ -217,10 +215,10 @@ private Q_SLOTS:
     void emptyCustomFieldTableSeeded() {
         t->exec("Delete From CustomField");
         showMain();
-        QCOMPARE(dump("select count(*) from CustomField"), QStringLiteral("1"));
+        QCOMPARE(t->dump("select count(*) from CustomField"), QStringLiteral("1"));
         QCOMPARE(header("CustomField1"), QStringLiteral("自定义字段一"));
         QCOMPARE(header("CustomField20"), QStringLiteral("自定义字段二十"));
-        QCOMPARE(dump("select FieldName20, FieldName21 from CustomField"), QStringLiteral("自定义字段二十:<null>"));
+        QCOMPARE(t->dump("select FieldName20, FieldName21 from CustomField"), QStringLiteral("自定义字段二十:<null>"));
     }
 
     // Taking over another group's layout: loaded when the picked group has a file, and stored as the selected
@@ -240,7 +238,7 @@ private Q_SLOTS:
         QFETCH(bool, msnShown);
         QFETCH(bool, saved);
         showMain();
-        select(1);
+        t->select(1);
         if (pickedHasFile) {
             main->dxDBGrid1->column(QStringLiteral("MSN"))->setVisible(false);
             QVERIFY(main->dxDBGrid1->saveLayout(CfgPath + QStringLiteral("List_2_Contact.Ini")));

@@ -87,29 +87,9 @@ private:
     std::unique_ptr<vm::test::MainWindowFixture> t;
     TFm_Main* main = nullptr;
 
-    void ini(const char* section, const char* key, const QString& value) { t->ini(section, key, value); }
     // The window shown for the first time: default groups, tree and the first group's list.
     void showMain() { main = t->showMain(false); }
     QTreeWidget* tree() const { return main->TVGroup; }
-    // Selects rows of the contact grid by their row in the list, in this order.
-    void selectRows(std::initializer_list<int> rows) {
-        QItemSelectionModel* selection = main->dxDBGrid1->view()->selectionModel();
-        for (int row : rows) {
-            selection->select(main->dxDBGrid1->gridModel()->indexOfSourceRow(row),
-                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-    }
-    void select(int groupId) { tree()->setCurrentItem(FindGroupNode(tree(), groupId)); }
-    // Names listed in the contact grid, in the list's order.
-    QString listed() const {
-        QStringList names;
-        vm::Dataset* list = main->ADOQ_Contact;
-        const int column = list->fieldByName(QStringLiteral("Name"))->index();
-        for (int row = 0; row < list->recordCount(); ++row) {
-            names << list->valueAt(row, column).toString();
-        }
-        return names.join(QLatin1Char(' '));
-    }
 
 private Q_SLOTS:
     void init() { t = std::make_unique<vm::test::MainWindowFixture>(vm::test::MainWindowOptions().notLoggedIn()); }
@@ -160,12 +140,12 @@ private Q_SLOTS:
         for (const char* row : {"i9", "g7", "h8", "e5"}) {
             t->contact(QString::fromLatin1(row), row[1] - '0');
         }
-        ini("System", "GroupDisplayAll", displayAll);
-        ini("Data", "SortIndex", sortIndex);
+        t->ini("System", "GroupDisplayAll", displayAll);
+        t->ini("Data", "SortIndex", sortIndex);
         showMain();
-        select(group);
+        t->select(group);
         QCOMPARE(main->ADOQ_Contact->sql(), statement);
-        QCOMPARE(listed(), names);
+        QCOMPARE(t->listed(), names);
         QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共%1条记录").arg(names.count(QLatin1Char(' ')) + 1));
         QCOMPARE(main->ADOQ_Group->fieldByName(QStringLiteral("GroupID"))->asInteger(), group);
 
@@ -196,11 +176,11 @@ private Q_SLOTS:
         t->contact(QStringLiteral("a"), 1);
         showMain();
         QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共1条记录"));
-        ini("Data", "SortIndex", sortIndex);
+        t->ini("Data", "SortIndex", sortIndex);
         if (dropList)
             t->exec("Drop Table ContactManInfo");
         vm::Dialogs::clearShown();
-        select(2);
+        t->select(2);
         QCOMPARE(vm::Dialogs::shown().size(), 1);
         QCOMPARE(vm::Dialogs::shown().first().kind, vm::Dialogs::Kind::Error);
         QVERIFY(!main->ADOQ_Contact->isActive());
@@ -213,7 +193,7 @@ private Q_SLOTS:
         t->group(1, "A", 0, 1);
         t->group(2, "B", 0, 2);
         showMain();
-        select(2);
+        t->select(2);
 
         answerAskText(QStringLiteral("C"));
         main->N_SameLevelClick();
@@ -235,16 +215,16 @@ private Q_SLOTS:
         QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:B:0:2 3:C:0:3 4:甲:3:4"));
         QCOMPARE(tree()->currentItem()->text(0), QStringLiteral("甲"));
 
-        select(3);
+        t->select(3);
         main->N_MoveUpClick();
         QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:B:0:3 3:C:0:2 4:甲:3:4"));
         QCOMPARE(dumpTree(tree()), QStringLiteral("A C(甲) B"));
         QCOMPARE(NodeGroupID(tree()->currentItem()), 3);
-        select(1);
+        t->select(1);
         main->N_MoveDownClick(); // a root with children trades places with the next root only
         QCOMPARE(dumpTree(tree()), QStringLiteral("C(甲) A B"));
         QCOMPARE(t->groups(), QStringLiteral("1:A:0:2 2:B:0:3 3:C:0:1 4:甲:3:4"));
-        select(2);
+        t->select(2);
         main->N_MoveDownClick(); // the last root does not move
         QCOMPARE(dumpTree(tree()), QStringLiteral("C(甲) A B"));
 
@@ -327,7 +307,7 @@ private Q_SLOTS:
         t->contact(QStringLiteral("a1"), 2);
         t->contact(QStringLiteral("b"), 3);
         showMain();
-        select(1);
+        t->select(1);
         main->N_DeleteClick();
         QCOMPARE(vm::Dialogs::shown().size(), 1);
         QCOMPARE(vm::Dialogs::shown().first().text,
@@ -335,7 +315,7 @@ private Q_SLOTS:
         QCOMPARE(t->contacts(), QStringLiteral("a a1 b"));
 
         vm::Dialogs::clearShown();
-        select(3);
+        t->select(3);
         vm::Dialogs::pushAnswer(QMessageBox::No);
         main->N_DeleteClick();
         QCOMPARE(t->contacts(), QStringLiteral("a a1 b"));
@@ -373,7 +353,7 @@ private Q_SLOTS:
         t->contact(QStringLiteral("c"), 4);
         showMain();
         tree()->expandAll();
-        select(deleted);
+        t->select(deleted);
         bool removing = false;
         bool movedWhileRemoving = false;
         int moves = 0;
@@ -389,7 +369,7 @@ private Q_SLOTS:
         QCOMPARE(moves, 1);
         QVERIFY(!movedWhileRemoving);
         QCOMPARE(NodeGroupID(tree()->currentItem()), next);
-        QCOMPARE(listed(), QStringList({"", "a", "", "b", "c"}).value(next));
+        QCOMPARE(t->listed(), QStringList({"", "a", "", "b", "c"}).value(next));
     }
 
     // Deleting the only group leaves no node to load: its contacts, deleted with it, leave the list too.
@@ -398,12 +378,12 @@ private Q_SLOTS:
         t->contact(QStringLiteral("a"), 1);
         t->contact(QStringLiteral("b"), 1);
         showMain();
-        QCOMPARE(listed(), QStringLiteral("a b"));
+        QCOMPARE(t->listed(), QStringLiteral("a b"));
         vm::Dialogs::pushAnswer(QMessageBox::Yes);
         main->N_DeleteClick();
         QCOMPARE(t->contacts(), QString());
         QCOMPARE(tree()->topLevelItemCount(), 0);
-        QCOMPARE(listed(), QString());
+        QCOMPARE(t->listed(), QString());
         QCOMPARE(main->dxDBGrid1->dataRowCount(), 0);
         QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共0条记录"));
         shoot(main, QStringLiteral("main-last-group-deleted"));
@@ -424,7 +404,7 @@ private Q_SLOTS:
         t->group(3, "C", 0, 3);
         t->contact(QStringLiteral("b"), 2);
         showMain();
-        select(2);
+        t->select(2);
         t->exec("Create Trigger RefuseUpdate Before Update On ContactGroup Begin Select Raise(Abort, 'refused'); End");
         t->exec("Create Trigger RefuseDelete Before Delete On ContactGroup Begin Select Raise(Abort, 'refused'); End");
         vm::Dialogs::clearShown();
@@ -455,7 +435,7 @@ private Q_SLOTS:
         t->contact(QStringLiteral("x"), 1);
         t->contact(QStringLiteral("y"), 1);
         showMain();
-        select(1);
+        t->select(1);
         QMenu* groupMenu = main->Commands().action(QStringLiteral("M_GroupMove"))->menu();
         QVERIFY(groupMenu);
         QVERIFY(main->Commands().action(QStringLiteral("M_GroupMove"))->isEnabled());
@@ -475,16 +455,16 @@ private Q_SLOTS:
         QCOMPARE(dumpTree(tree()), QStringLiteral("A(A1) B"));
 
         // the contacts' menu moves the selected rows and has no root entry
-        select(1);
+        t->select(1);
         QMenu* contactMenu = main->Commands().action(QStringLiteral("N_ContactMove"))->menu();
         QVERIFY(contactMenu);
         // the item opens its submenu for a user with edit right
         QVERIFY(main->Commands().action(QStringLiteral("N_ContactMove"))->isEnabled());
         main->PM_EditPopup();
         QVERIFY(!findEntry(contactMenu, QStringLiteral("根节点")));
-        selectRows({1, 0});
+        t->selectRows({1, 0});
         findEntry(contactMenu, QStringLiteral("A1"))->trigger();
-        QCOMPARE(listed(), QString());
+        QCOMPARE(t->listed(), QString());
         QSqlQuery moved(QStringLiteral("Select count(*) from ContactManInfo Where GroupID = 2"), t->db());
         QVERIFY(moved.next());
         QCOMPARE(moved.value(0).toInt(), 2);
@@ -497,7 +477,7 @@ private Q_SLOTS:
         t->group(2, "X", 1, 1);
         t->group(3, "B", 0, 9);
         showMain();
-        select(2);
+        t->select(2);
         main->PM_TreePopup();
         findEntry(main->Commands().action(QStringLiteral("M_GroupMove"))->menu(), QStringLiteral("根节点"))->trigger();
         QCOMPARE(dumpTree(tree()), QStringLiteral("X A B"));
@@ -512,21 +492,21 @@ private Q_SLOTS:
         t->contact(QStringLiteral("x"), 1);
         t->contact(QStringLiteral("y"), 1);
         showMain();
-        select(1);
+        t->select(1);
         QTreeWidgetItem* a = FindGroupNode(tree(), 1);
         QTreeWidgetItem* a1 = FindGroupNode(tree(), 2);
         QTreeWidgetItem* b = FindGroupNode(tree(), 3);
 
         // contacts: from the contact grid with a data row selected
         QVERIFY(!main->RowsDropAccepted(main->dxDBGrid1));
-        selectRows({1, 0});
+        t->selectRows({1, 0});
         QVERIFY(main->RowsDropAccepted(main->dxDBGrid1));
         main->DropContacts(b);
         QCOMPARE(NodeGroupID(tree()->currentItem()), 3);
-        QCOMPARE(listed(), QStringLiteral("x y"));
+        QCOMPARE(t->listed(), QStringLiteral("x y"));
 
         // a grouping row first refuses the drop; handled from the last row, a grouping row ends it there
-        select(3);
+        t->select(3);
         main->dxDBGrid1->groupBy(main->dxDBGrid1->column(QStringLiteral("GroupName")));
         QItemSelectionModel* selection = main->dxDBGrid1->view()->selectionModel();
         selection->select(main->dxDBGrid1->gridModel()->index(0, 0),
@@ -544,7 +524,7 @@ private Q_SLOTS:
         main->dxDBGrid1->ungroup(main->dxDBGrid1->column(QStringLiteral("GroupName")));
 
         // groups: refused over a descendant; dropped on a group it becomes its last child, SortNum kept
-        select(1);
+        t->select(1);
         QVERIFY(!main->GroupDropAccepted(a1));
         QVERIFY(main->GroupDropAccepted(a));
         QVERIFY(main->GroupDropAccepted(nullptr));
@@ -575,8 +555,8 @@ private Q_SLOTS:
         t->exec("insert into SysParam (ParamName, ParamValue) values ('SingleList', '1')");
         CurEditRight = editRight;
         showMain();
-        select(2);
-        select(1);
+        t->select(2);
+        t->select(1);
         QCOMPARE(QFile::exists(CfgPath + QStringLiteral("List_1_Contact.Ini")), editRight == 1);
         QCOMPARE(QFile::exists(CfgPath + QStringLiteral("List_2_Contact.Ini")), editRight == 1);
     }
@@ -588,10 +568,10 @@ private Q_SLOTS:
         t->exec("insert into SysParam (ParamName, ParamValue) values ('SingleList', '1')");
         CurEditRight = 1;
         showMain();
-        select(2);
+        t->select(2);
         QVERIFY(QDir().mkpath(CfgPath + QStringLiteral("List_2_Contact.Ini"))); // a folder where the file goes
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("layout of the group not saved to .*List_2_Contact.Ini"));
-        select(1);
+        t->select(1);
         QCOMPARE(NodeGroupID(tree()->currentItem()), 1);
         QCOMPARE(main->ADOQ_Group->fieldByName(QStringLiteral("GroupID"))->asInteger(), 1);
     }
@@ -606,11 +586,11 @@ private Q_SLOTS:
         QVERIFY(main->dxDBGrid1->saveLayout(CfgPath + QStringLiteral("Contact.Ini")));
         vm::GridColumn* address = main->dxDBGrid1->column(QStringLiteral("Address"));
         address->setVisible(false);
-        select(2);
+        t->select(2);
         QVERIFY(main->dxDBGrid1->column(QStringLiteral("Address"))->isVisible());
-        select(1);
+        t->select(1);
         QVERIFY(!main->dxDBGrid1->column(QStringLiteral("Address"))->isVisible());
-        select(2);
+        t->select(2);
         QVERIFY(main->dxDBGrid1->column(QStringLiteral("Address"))->isVisible());
     }
 
@@ -634,12 +614,12 @@ private Q_SLOTS:
                      QStringLiteral("北京市海淀区%1号").arg(i), QStringLiteral("第%1公司").arg(i % 7), 1 + i % 5});
         }
         t->db().commit();
-        ini("Data", "SortIndex", QStringLiteral("1"));
+        t->ini("Data", "SortIndex", QStringLiteral("1"));
         showMain();
         main->resize(1025, 661);
         QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共60条记录"));
         main->TVGroup->expandAll();
-        select(3);
+        t->select(3);
         QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共60条记录"));
         const QString birth = main->ADOQ_Contact->fieldByName(QStringLiteral("PersonBirth2"))->asString();
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d-07$")).match(birth).hasMatch(), qPrintable(birth));

@@ -15,6 +15,7 @@
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/ModalWatch.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/Screenshot.h"
 
@@ -36,6 +37,7 @@
 using namespace client;
 using namespace vm::report;
 using vm::test::pdfText;
+using vm::test::shownTexts;
 
 namespace {
 
@@ -168,12 +170,6 @@ private:
             return {};
         ++printed;
         return pdfText(path);
-    }
-    QStringList shownTexts() const {
-        QStringList texts;
-        for (const vm::Dialogs::Shown& box : vm::Dialogs::shown())
-            texts << box.text;
-        return texts;
     }
     QString currentName() const { return main->ADOQ_Contact->fieldByName(QStringLiteral("Name"))->asString(); }
 

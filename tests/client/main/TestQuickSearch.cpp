@@ -86,17 +86,7 @@ private:
     std::unique_ptr<vm::test::MainWindowFixture> t;
     TFm_Main* main = nullptr;
 
-    void ini(const char* section, const char* key, const QString& value) { t->ini(section, key, value); }
-    QString listed() const {
-        QStringList names;
-        vm::Dataset* list = main->ADOQ_Contact;
-        const int column = list->fieldByName(QStringLiteral("Name"))->index();
-        for (int row = 0; row < list->recordCount(); ++row)
-            names << list->valueAt(row, column).toString();
-        return names.join(QLatin1Char(' '));
-    }
     void showMain() { main = t->showMain(false); }
-    void selectGroup(int id) { main->TVGroup->setCurrentItem(FindGroupNode(main->TVGroup, id)); }
     // Groups 1 (2 below it, 3 below 2) and 4; contacts in each.
     void fill() {
         t->group(1, QStringLiteral("同事"), 0, 1);
@@ -214,12 +204,12 @@ private Q_SLOTS:
         QFETCH(QString, range);
         QFETCH(QString, change);
         fill();
-        ini("System", "GroupDisplayAll", QStringLiteral("1"));
-        ini("System", "SearchRange", range);
-        ini("System", "SearchChange", change);
+        t->ini("System", "GroupDisplayAll", QStringLiteral("1"));
+        t->ini("System", "SearchRange", range);
+        t->ini("System", "SearchChange", change);
         showMain();
-        selectGroup(2);
-        QCOMPARE(listed(), QStringLiteral("李四 王五"));
+        t->select(2);
+        QCOMPARE(t->listed(), QStringLiteral("李四 王五"));
         // The contacts of groups 1-3 hold "x" in OICQ, those of group 4 do not.
         if (trigger == QLatin1String("type")) {
             main->Edt_Key->setText(QStringLiteral("x"));
@@ -237,7 +227,7 @@ private Q_SLOTS:
             main->N22Click();
         else if (trigger == QLatin1String("hidden"))
             main->BtnQuickSearchClick();
-        QTEST(listed(), "listedNames");
+        QTEST(t->listed(), "listedNames");
         QTEST(vm::IniFile(IniPath).readString(QStringLiteral("System"), QStringLiteral("SearchRange"), QString()),
               "rangeAfter");
         // The tree and the group's row stay where they were.
@@ -268,7 +258,7 @@ private Q_SLOTS:
         const QSignalBlocker quiet(main->Edt_Key);
         main->Edt_Key->setText(key);
         main->BtnQuickSearchClick();
-        QTEST(listed(), "names");
+        QTEST(t->listed(), "names");
         QVERIFY(vm::Dialogs::shown().isEmpty());
     }
 
@@ -279,34 +269,34 @@ private Q_SLOTS:
         t->exec("Delete from ContactGroup");
         main->ADOQ_Group->close();
         main->ADOQ_Group->open();
-        ini("System", "SearchRange", QStringLiteral("2"));
+        t->ini("System", "SearchRange", QStringLiteral("2"));
         const QSignalBlocker quiet(main->Edt_Key);
         main->Edt_Key->setText(QStringLiteral("wz"));
         main->ToolButton2Click();
-        QCOMPARE(listed(), QStringLiteral("无组"));
+        QCOMPARE(t->listed(), QStringLiteral("无组"));
     }
 
     void letterTabs() {
         fill();
-        ini("Data", "SortIndex", QStringLiteral("1"));
+        t->ini("Data", "SortIndex", QStringLiteral("1"));
         showMain();
         // 钱七 has no PY: the first tab change gives it one, and the list is by PY over all groups.
         main->TC->setCurrentIndex(int('Q' - 'A') + 1);
         QCOMPARE(main->ADOQ_Contact->sql(),
                  QStringLiteral("Select * from ContactManInfo Where PY like 'Q%' Order by ContactManID "));
-        QCOMPARE(listed(), QStringLiteral("钱七"));
+        QCOMPARE(t->listed(), QStringLiteral("钱七"));
         QCOMPARE(t->fixture().dump(QStringLiteral("select PY from ContactManInfo where Name='钱七'")),
                  QStringLiteral("QQ"));
         main->TC->setCurrentIndex(int('Z' - 'A') + 1);
-        QCOMPARE(listed(), QStringLiteral("张三 赵六"));
+        QCOMPARE(t->listed(), QStringLiteral("张三 赵六"));
         shoot(main, QStringLiteral("main-letter-tab"));
         main->TC->setCurrentIndex(0);
         QCOMPARE(main->ADOQ_Contact->sql(), QStringLiteral("Select * from ContactManInfo  Order by ContactManID "));
-        QCOMPARE(listed(), QStringLiteral("张三 李四 王五 赵六 钱七"));
+        QCOMPARE(t->listed(), QStringLiteral("张三 李四 王五 赵六 钱七"));
         // Choosing the tab already shown loads nothing.
-        selectGroup(4);
+        t->select(4);
         main->TC->setCurrentIndex(0);
-        QCOMPARE(listed(), QStringLiteral("钱七 赵六"));
+        QCOMPARE(t->listed(), QStringLiteral("钱七 赵六"));
     }
 
     void failingTabRestoresCursorAndControls() {
@@ -322,7 +312,7 @@ private Q_SLOTS:
     void editPinyin() {
         fill();
         showMain();
-        selectGroup(1);
+        t->select(1);
         answerAskText(QStringLiteral("zs x"), QStringLiteral("py-prompt"));
         main->N_EditPYClick();
         QCOMPARE(t->fixture().dump(QStringLiteral("select PY from ContactManInfo where Name='张三'")),
@@ -339,14 +329,14 @@ private Q_SLOTS:
     // The search commands act for a user without edit right; the PY and batch items are an editor's.
     void commandsEnabled() {
         fill();
-        ini("System", "GroupDisplayAll", QStringLiteral("1"));
+        t->ini("System", "GroupDisplayAll", QStringLiteral("1"));
         showMain();
         for (const char* name : {"N_EditPY", "N_BatchUpdateCorpInfo"})
             QVERIFY2(main->Commands().action(QString::fromLatin1(name))->isEnabled(), name);
         CurEditRight = 0;
         main->ApplyUserRights();
         QVERIFY(!main->Commands().action(QStringLiteral("N_EditPY"))->isEnabled());
-        selectGroup(2);
+        t->select(2);
         const QSignalBlocker quiet(main->Edt_Key);
         main->Edt_Key->setText(QStringLiteral("x"));
         const struct {
@@ -357,7 +347,7 @@ private Q_SLOTS:
                      {"ToolButton2", "李四 王五"},
                      {"BtnQuickSearch", "张三 李四 王五"}};
         for (const auto& step : steps) {
-            selectGroup(2);
+            t->select(2);
             const QString command = QString::fromLatin1(step.command);
             if (command == QLatin1String("ToolButton2")) {
                 QVERIFY(main->ToolButton2->isEnabled());
@@ -370,33 +360,33 @@ private Q_SLOTS:
                 QVERIFY2(action && action->isEnabled(), step.command);
                 action->trigger();
             }
-            QCOMPARE(listed(), QString::fromUtf8(step.names));
+            QCOMPARE(t->listed(), QString::fromUtf8(step.names));
         }
         QVERIFY(main->Commands().action(QStringLiteral("TB_Search"))->isEnabled());
         onModal<TFm_Search>([](TFm_Search* dialog) { dialog->BitBtn2->click(); });
         main->Commands().action(QStringLiteral("TB_Search"))->trigger();
-        QCOMPARE(listed(), QStringLiteral("张三 李四 王五"));
+        QCOMPARE(t->listed(), QStringLiteral("张三 李四 王五"));
     }
 
     // "查询(&F)": the dialog's statement with its values is loaded; a cancelled dialog leaves the list.
     void searchCommand() {
         fill();
         showMain();
-        selectGroup(4);
+        t->select(4);
         onModal<TFm_Search>([](TFm_Search* dialog) { dialog->BitBtn2->click(); });
         main->TB_SearchClick();
-        QCOMPARE(listed(), QStringLiteral("赵六 钱七"));
+        QCOMPARE(t->listed(), QStringLiteral("赵六 钱七"));
         onModal<TFm_Search>([](TFm_Search* dialog) {
             dialog->Edt_CorpName->setText(QStringLiteral("O'Brien"));
             dialog->BitBtn1->click();
         });
         main->TB_SearchClick();
-        QCOMPARE(listed(), QStringLiteral("张三"));
+        QCOMPARE(t->listed(), QStringLiteral("张三"));
         QVERIFY(vm::Dialogs::shown().isEmpty());
         shoot(main, QStringLiteral("main-after-search-dialog"));
         main->Edt_Key->setText(QStringLiteral("a_"));
         QTest::keyClick(main->Edt_Key, Qt::Key_Return);
-        QCOMPARE(listed(), QStringLiteral("王五"));
+        QCOMPARE(t->listed(), QStringLiteral("王五"));
         shoot(main, QStringLiteral("main-after-quick-search"));
         // The tree and the group's row stay where they were.
         QCOMPARE(NodeGroupID(main->TVGroup->currentItem()), 4);
@@ -409,7 +399,7 @@ private Q_SLOTS:
         t->exec("Update ContactManInfo Set CorpName='C3', CorpPhone='1', FaxNum='f3' Where Name='王五'");
         showMain();
         main->TB_AllClick();
-        QCOMPARE(listed(), QStringLiteral("张三 李四 王五 赵六 钱七"));
+        QCOMPARE(t->listed(), QStringLiteral("张三 李四 王五 赵六 钱七"));
         vm::DataGrid* grid = main->dxDBGrid1;
         grid->groupBy(grid->column(QStringLiteral("CorpName")));
         QItemSelectionModel* selection = grid->view()->selectionModel();

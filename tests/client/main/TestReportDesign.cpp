@@ -22,6 +22,7 @@
 #include "tests/support/FixedClock.h"
 #include "tests/support/IconTheme.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/ModalWatch.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/Screenshot.h"
 
@@ -51,6 +52,7 @@
 using namespace client;
 using namespace vm::report;
 using vm::test::pdfText;
+using vm::test::shownTexts;
 
 namespace {
 
@@ -89,18 +91,8 @@ private:
         main = t->showMain(false);
         main->TB_AllClick();
     }
-    ReportDesignSources sources() const {
-        ReportDesignSources s;
-        s.connection = t->dm->ADOC_NSM;
-        s.listReport = main->ppReport1;
-        s.cardReport = main->ppReport2;
-        s.listPipeline = main->ppDBPipeline1;
-        s.cardPipeline = main->ppDBPipeline2;
-        s.fillAddressCards = [this] { main->FillAddressCards(); };
-        return s;
-    }
     void openManager() {
-        manager = std::make_unique<TFm_ReportDesign>(main, sources());
+        manager = std::make_unique<TFm_ReportDesign>(main, t->reportDesignSources());
         manager->show();
         QVERIFY(QTest::qWaitForWindowExposed(manager.get()));
     }
@@ -110,13 +102,6 @@ private:
         t->exec("Insert into ReportList (ReportTypeID, ReportName, IsDefault, ReportContent, AddDate) values "
                 "(?, ?, ?, ?, '2026-01-01 00:00:00')",
                 {type, name, isDefault, content});
-    }
-    QString dump(const char* sql) const { return t->fixture().dump(QString::fromUtf8(sql)); }
-    QStringList shownTexts() const {
-        QStringList texts;
-        for (const vm::Dialogs::Shown& box : vm::Dialogs::shown())
-            texts << box.text;
-        return texts;
     }
     QByteArray listTemplate(const QString& title) const {
         Report report;
@@ -283,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(!tabs);
         QCOMPARE(pipeline, typeIndex == 0 ? QStringLiteral("ppDBPipeline1") : QStringLiteral("ppDBPipeline2"));
         const QByteArray seed = ReportTemplate::save(typeIndex == 0 ? *main->ppReport1 : *main->ppReport2);
-        QCOMPARE(dump("select ReportTypeID, ReportName, IsDefault, AddDate, ReportFilePath from ReportList"),
+        QCOMPARE(t->dump("select ReportTypeID, ReportName, IsDefault, AddDate, ReportFilePath from ReportList"),
                  QStringLiteral("%1:<null>:<null>:2026-12-12 09:30:00:<null>").arg(typeIndex + 1));
         QCOMPARE(storedContent(), seed);
         if (typeIndex == 1)
@@ -301,7 +286,7 @@ private Q_SLOTS:
         });
         manager->TB_Edit->click();
         QCOMPARE(detail.seen, 1);
-        QCOMPARE(dump("select ReportName, Remark from ReportList"), QStringLiteral("my:note"));
+        QCOMPARE(t->dump("select ReportName, Remark from ReportList"), QStringLiteral("my:note"));
         for (const char* how : {"cancel", "title bar"}) {
             OnModal<TFm_ReportDetail> dropped([&](TFm_ReportDetail* d) {
                 d->DBEdit1->setFocus();
@@ -313,7 +298,7 @@ private Q_SLOTS:
             });
             manager->dxDBGrid1DblClick();
             QCOMPARE(dropped.seen, 1);
-            QCOMPARE(dump("select ReportName, Remark from ReportList"), QStringLiteral("my:note"));
+            QCOMPARE(t->dump("select ReportName, Remark from ReportList"), QStringLiteral("my:note"));
             QCOMPARE(manager->ADOQ_Report->state(), vm::Dataset::State::Browse);
         }
     }
@@ -360,7 +345,7 @@ private Q_SLOTS:
             QCOMPARE(box.kind, vm::Dialogs::Kind::Confirmation);
             QCOMPARE(box.text, TFm_ReportDesign::NewTemplateQuestion);
         }
-        QCOMPARE(dump("select count(*) from ReportList where ReportName is null"), rows);
+        QCOMPARE(t->dump("select count(*) from ReportList where ReportName is null"), rows);
         QCOMPARE(manager->ADOQ_Report->state(), vm::Dataset::State::Browse);
         // The list shows the stored rows as they are: the old template keeps its name.
         QStringList names;
@@ -376,7 +361,7 @@ private Q_SLOTS:
         manager->ToolButton1->click();
         QCOMPARE(stored.seen, 1);
         QVERIFY(vm::Dialogs::shown().isEmpty());
-        QCOMPARE(dump("select count(*) from ReportList"), QStringLiteral("2"));
+        QCOMPARE(t->dump("select count(*) from ReportList"), QStringLiteral("2"));
     }
 
     void emptyTypeTableAndEmptyList() {
@@ -388,7 +373,7 @@ private Q_SLOTS:
         manager->TB_Add->click();
         QTest::qWait(100);
         QCOMPARE(designer.seen, 0);
-        QCOMPARE(dump("select count(*) from ReportList"), QStringLiteral("0"));
+        QCOMPARE(t->dump("select count(*) from ReportList"), QStringLiteral("0"));
         manager.reset();
         t->exec("Insert into ReportType (ReportTypeID, ReportTypeName) values (1, '通讯录列表报表')");
         openManager();
@@ -409,7 +394,7 @@ private Q_SLOTS:
         openManager();
         selectRow(2);
         manager->ToolButton3->click();
-        QCOMPARE(dump("select ReportID, IsDefault from ReportList order by ReportID"),
+        QCOMPARE(t->dump("select ReportID, IsDefault from ReportList order by ReportID"),
                  QStringLiteral("1:0|2:0|3:1|4:1"));
         QCOMPARE(manager->ADOQ_Report->fieldByName(QStringLiteral("ReportID"))->value().toInt(), 4);
         // The main window now prints it.
@@ -426,10 +411,10 @@ private Q_SLOTS:
         vm::Dialogs::pushAnswer(QMessageBox::No);
         manager->TB_Delete->click();
         QCOMPARE(shownTexts(), QStringList{QStringLiteral("您确认删除当前记录吗?")});
-        QCOMPARE(dump("select ReportName from ReportList order by ReportID"), QStringLiteral("一|二"));
+        QCOMPARE(t->dump("select ReportName from ReportList order by ReportID"), QStringLiteral("一|二"));
         vm::Dialogs::pushAnswer(QMessageBox::Yes);
         manager->TB_Delete->click();
-        QCOMPARE(dump("select ReportName from ReportList order by ReportID"), QStringLiteral("一"));
+        QCOMPARE(t->dump("select ReportName from ReportList order by ReportID"), QStringLiteral("一"));
     }
 
     // A stream the engine refuses: the box, no designer, nothing written, the row left alone.
@@ -503,7 +488,7 @@ private Q_SLOTS:
         manager->TB_Add->click();
         QCOMPARE(designer.seen, 1);
         manager->ToolButton3->click();
-        QCOMPARE(dump("select ReportTypeID, IsDefault from ReportList"), QStringLiteral("1:1"));
+        QCOMPARE(t->dump("select ReportTypeID, IsDefault from ReportList"), QStringLiteral("1:1"));
         manager.reset();
         main->Commands().action(QStringLiteral("TB_Print"))->trigger();
         const QString text = lastPdf();
