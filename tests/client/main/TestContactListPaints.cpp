@@ -12,7 +12,8 @@
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
 #include "tests/support/GridScreen.h"
-#include "tests/support/GroupTestDb.h"
+#include "tests/support/MainWindowFixture.h"
+#include "tests/support/ModalWatch.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -53,31 +54,21 @@ template <typename Dialog> void onModal(std::function<void(Dialog*)> steps) {
 class TestContactListPaints : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<GroupTestDb> t;
-    std::unique_ptr<TDM_Main> dm;
-    std::unique_ptr<TFm_Main> main;
+    std::unique_ptr<vm::test::MainWindowFixture> t;
+    TFm_Main* main = nullptr;
 
-    void selectGroup(int id) { main->TVGroup->setCurrentItem(FindGroupNode(main->TVGroup, id)); }
+    // The start-up's preparation after the test's rows, then the window shown.
+    void showMain(QSize size = {}) {
+        t->dm->PrepareDatabase();
+        main = t->showMain(false, size);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+    }
 
 private Q_SLOTS:
-    void init() {
-        t = std::make_unique<GroupTestDb>();
-        AppPath = t->fixture().appPath();
-        IniPath = AppPath + QStringLiteral("VmAddress.ini");
-        CfgPath = AppPath + QStringLiteral("Cfg/");
-        QDir().mkpath(CfgPath);
-        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("TrayOn"), QStringLiteral("0"));
-        vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("MaxStart"), QStringLiteral("0"));
-        CurEditRight = 1;
-        vm::Dialogs::setScripted(true);
-        vm::Dialogs::clearShown();
-    }
+    void init() { t = std::make_unique<vm::test::MainWindowFixture>(vm::test::MainWindowOptions().unprepared()); }
     void cleanup() {
-        main.reset();
-        DM_Main = nullptr;
-        dm.reset();
+        main = nullptr;
         t.reset();
-        vm::Dialogs::setScripted(false);
     }
 
     void fillPaths_data() {
@@ -113,24 +104,15 @@ private Q_SLOTS:
         if (path == QLatin1String("saved layout"))
             t->exec("insert into SysParam (ParamName, ParamValue) values ('SingleList', '1')");
 
-        dm = std::make_unique<TDM_Main>();
-        DM_Main = dm.get();
-        dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
-        dm->ADOC_NSM->open();
-        dm->PrepareDatabase();
-        main = std::make_unique<TFm_Main>(AppPath);
-        main->AttachDatasets(dm->ADOC_NSM);
-        main->resize(900, 600);
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        showMain(QSize(900, 600));
         TdxDBGrid* grid = main->dxDBGrid1;
         QCOMPARE(grid->dataRowCount(), made);
 
         int expected = rows;
         if (path == QLatin1String("group change")) {
-            selectGroup(2);
+            t->select(2);
             QCOMPARE(grid->dataRowCount(), 3);
-            selectGroup(1);
+            t->select(1);
         } else if (path == QLatin1String("show all")) {
             main->TB_AllClick();
             expected = rows + 3;
@@ -139,7 +121,7 @@ private Q_SLOTS:
             main->BtnQuickSearchClick();
             expected = rows + 3;
         } else if (path == QLatin1String("letter tab")) {
-            selectGroup(2);
+            t->select(2);
             for (int i = 0; i < main->TC->count(); ++i) {
                 if (main->TC->tabText(i) == QLatin1String("L"))
                     main->TC->setCurrentIndex(i);
@@ -197,8 +179,8 @@ private Q_SLOTS:
             grid->view()->scrollToTop();
         } else if (path == QLatin1String("saved layout")) {
             grid->column(QStringLiteral("MobilePhone"))->setVisible(false);
-            selectGroup(2);
-            selectGroup(1);
+            t->select(2);
+            t->select(1);
             QVERIFY(!grid->column(QStringLiteral("MobilePhone"))->isVisible());
         }
         QCOMPARE(grid->dataRowCount(), expected);
@@ -216,23 +198,8 @@ private Q_SLOTS:
         t->exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1500) "
                 "insert into ReportList (ReportTypeID, ReportName, IsDefault, ReportContent, AddDate) "
                 "select 1, '报表' || i, 0, '', '2026-01-01 00:00:00' from n");
-        dm = std::make_unique<TDM_Main>();
-        DM_Main = dm.get();
-        dm->ADOC_NSM->setConnectionString(t->fixture().connectionString());
-        dm->ADOC_NSM->open();
-        dm->PrepareDatabase();
-        main = std::make_unique<TFm_Main>(AppPath);
-        main->AttachDatasets(dm->ADOC_NSM);
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
-        ReportDesignSources sources;
-        sources.connection = dm->ADOC_NSM;
-        sources.listReport = main->ppReport1;
-        sources.cardReport = main->ppReport2;
-        sources.listPipeline = main->ppDBPipeline1;
-        sources.cardPipeline = main->ppDBPipeline2;
-        sources.fillAddressCards = [this] { main->FillAddressCards(); };
-        TFm_ReportDesign manager(main.get(), sources);
+        showMain();
+        TFm_ReportDesign manager(main, t->reportDesignSources());
         manager.show();
         QVERIFY(QTest::qWaitForWindowExposed(&manager));
         manager.TVGroup->setCurrentItem(manager.TVGroup->topLevelItem(0));

@@ -6,8 +6,8 @@
 #include "platform/data/Connection.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Dialogs.h"
-#include "tests/support/AppFixture.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/Screenshot.h"
 
 #include <QAction>
@@ -64,43 +64,24 @@ private slots:
     void lookAheadThatIsNoNumberReportsTheError();
 
 private:
-    std::unique_ptr<vm::test::AppFixture> m_fx;
-    std::unique_ptr<TDM_Main> m_dm;
+    std::unique_ptr<vm::test::MainWindowFixture> t;
     std::unique_ptr<TFm_Main> m_main;
 };
 
 void TestMainCalendar::init() {
-    m_fx = std::make_unique<vm::test::AppFixture>();
-    QVERIFY2(m_fx->isValid(), qPrintable(m_fx->error()));
-    AppPath = m_fx->appPath();
-    IniPath = AppPath + QStringLiteral("VmAddress.ini");
-    vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("MaxStart"), QStringLiteral("0"));
-    vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("TrayOn"), QStringLiteral("0"));
-    vm::Dialogs::setScripted(true);
-    vm::Dialogs::clearShown();
-    m_dm = std::make_unique<TDM_Main>();
-    DM_Main = m_dm.get();
-    m_dm->ADOC_NSM->setConnectionString(m_fx->connectionString());
-    m_dm->ADOC_NSM->open();
-    LoggedIn = true;
-    CurUserType = 1;
+    t = std::make_unique<vm::test::MainWindowFixture>(vm::test::MainWindowOptions().unprepared());
     CurUserID = 1;
-    CurEditRight = 1;
+    // Made but not shown: the tests show it, which is when the reminder starts.
     m_main = std::make_unique<TFm_Main>(AppPath);
 }
 
 void TestMainCalendar::cleanup() {
     m_main.reset();
-    DM_Main = nullptr;
-    m_dm.reset();
-    vm::Dialogs::setScripted(false);
-    m_fx.reset();
+    t.reset();
 }
 
 void TestMainCalendar::openersAreEnabledForEveryUser_data() {
-    QTest::addColumn<int>("editRight");
-    QTest::newRow("with edit right") << 1;
-    QTest::newRow("without edit right") << 0;
+    vm::test::MainWindowFixture::addEditRightRows();
 }
 
 void TestMainCalendar::openersAreEnabledForEveryUser() {
@@ -162,9 +143,9 @@ void TestMainCalendar::altCOpensTheContactMenu() {
 void TestMainCalendar::reminderAtStartUp() {
     vm::test::FixedClock clock(QDateTime(QDate(2025, 2, 27), QTime(8, 0)));
     vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("BirthDays"), QStringLiteral("3"));
-    QVERIFY(m_fx->exec("insert into ContactManInfo (Name, BirthDay) values ('张三', '1980-02-27'), "
-                       "('孙七', '2000-02-29'), ('李四', '1985-03-02'), ('王五', '1985-03-03');"
-                       "insert into Diary (DiaryDate, Content) values ('2025-02-27 00:00:00', '交季度报表')"));
+    t->exec("insert into ContactManInfo (Name, BirthDay) values ('张三', '1980-02-27'), ('孙七', '2000-02-29'), "
+            "('李四', '1985-03-02'), ('王五', '1985-03-03')");
+    t->exec("insert into Diary (DiaryDate, Content) values ('2025-02-27 00:00:00', '交季度报表')");
     QString text;
     ModalWatch<TFm_Alert> watch([&](TFm_Alert* a) {
         text = a->Lbl_Content->toPlainText();
@@ -182,7 +163,7 @@ void TestMainCalendar::reminderAtStartUp() {
 
 void TestMainCalendar::reminderWithNothingDueShowsNoWindow() {
     vm::test::FixedClock clock(QDateTime(QDate(2025, 2, 27), QTime(8, 0)));
-    QVERIFY(m_fx->exec("insert into ContactManInfo (Name, BirthDay) values ('李四', '1985-03-02')"));
+    t->exec("insert into ContactManInfo (Name, BirthDay) values ('李四', '1985-03-02')");
     m_main->show();
     ModalWatch<TFm_Alert> watch;
     m_main->Tim_AlertTimer();
@@ -194,7 +175,7 @@ void TestMainCalendar::reminderWithNothingDueShowsNoWindow() {
 void TestMainCalendar::lookAheadThatIsNoNumberReportsTheError() {
     vm::test::FixedClock clock(QDateTime(QDate(2025, 2, 27), QTime(8, 0)));
     vm::IniFile(IniPath).writeString(QStringLiteral("System"), QStringLiteral("BirthDays"), QStringLiteral("abc"));
-    QVERIFY(m_fx->exec("insert into ContactManInfo (Name, BirthDay) values ('张三', '1980-02-27')"));
+    t->exec("insert into ContactManInfo (Name, BirthDay) values ('张三', '1980-02-27')");
     m_main->show();
     ModalWatch<TFm_Alert> watch;
     m_main->Tim_AlertTimer();
