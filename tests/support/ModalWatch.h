@@ -3,8 +3,11 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
+#include <QLineEdit>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -23,6 +26,35 @@ template <typename T> std::unique_ptr<QTimer, void (*)(QTimer*)> whenShown(std::
     });
     poll->start(10);
     return {poll, [](QTimer* timer) { timer->deleteLater(); }};
+}
+
+// Runs the steps on the modal dialog of the given class, which the caller opens next; if another window is
+// modal instead, it is closed and the test fails.
+template <typename Dialog> void onModal(std::function<void(Dialog*)> steps) {
+    QTimer::singleShot(0, [steps] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<Dialog*>(modal);
+        if (!dialog) {
+            if (modal)
+                modal->close();
+            QFAIL("the dialog is not shown");
+        }
+        steps(dialog);
+    });
+}
+
+// Answers the next one-line input dialog with the text, or cancels it when the text is null.
+inline void answerAskText(const QString& text) {
+    QTimer::singleShot(0, [text] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        if (text.isNull()) {
+            dialog->reject();
+            return;
+        }
+        dialog->findChild<QLineEdit*>()->setText(text);
+        dialog->accept();
+    });
 }
 
 // The texts of the message boxes shown since the last Dialogs::clearShown(), in order.

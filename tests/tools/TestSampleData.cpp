@@ -9,6 +9,7 @@
 #include "tests/support/AppFixture.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TreeText.h"
 #include "tools/SampleData.h"
 
 #include <QDir>
@@ -22,26 +23,9 @@
 #include <set>
 
 using namespace client;
+using vm::test::treeText;
 
 namespace {
-
-QString dumpNode(const QTreeWidgetItem* node) {
-    QString text = node->text(0);
-    if (node->childCount() > 0) {
-        QStringList children;
-        for (int i = 0; i < node->childCount(); ++i)
-            children << dumpNode(node->child(i));
-        text += QLatin1Char('(') + children.join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
-    return text;
-}
-
-QString dumpTree(const QTreeWidget* tree) {
-    QStringList roots;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        roots << dumpNode(tree->topLevelItem(i));
-    return roots.join(QLatin1Char(' '));
-}
 
 QString scalar(const QSqlDatabase& db, const QString& sql) {
     QSqlQuery q(sql, db);
@@ -190,7 +174,7 @@ private Q_SLOTS:
         main->Tim_Alert->stop();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
 
-        QCOMPARE(dumpTree(main->TVGroup), QStringLiteral("我的家人 我的同学(大学同学 高中同学) 我的同事(技术部 销售部) "
+        QCOMPARE(treeText(main->TVGroup), QStringLiteral("我的家人 我的同学(大学同学 高中同学) 我的同事(技术部 销售部) "
                                                          "客户(华北客户 华南客户)"));
         QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共30条记录"));
         main->TVGroup->expandAll();

@@ -31,6 +31,7 @@
 #include <QTreeView>
 
 using namespace client;
+using vm::test::answerAskText;
 using vm::test::readFile;
 using vm::test::shownTexts;
 using vm::test::writeFile;
@@ -42,20 +43,6 @@ QByteArray bytesOf(int size, char seed) {
     for (int i = 0; i < size; ++i)
         b[i] = char((i * 31 + seed) ^ (i >> 8));
     return b;
-}
-
-// Answers the next one-line input with the text, or cancels it when the text is null.
-void answerAskText(const QString& text) {
-    QTimer::singleShot(0, [text] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        if (text.isNull()) {
-            dialog->reject();
-            return;
-        }
-        dialog->findChild<QLineEdit*>()->setText(text);
-        dialog->accept();
-    });
 }
 
 } // namespace

@@ -30,24 +30,7 @@
 #include <memory>
 
 using namespace client;
-
-namespace {
-
-// Runs the steps on the modal dialog of the given class once it is shown; any other window is closed.
-template <typename Dialog> void onModal(std::function<void(Dialog*)> steps) {
-    QTimer::singleShot(0, [steps] {
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* dialog = qobject_cast<Dialog*>(modal);
-        if (!dialog) {
-            if (modal)
-                modal->close();
-            QFAIL("the dialog is not shown");
-        }
-        steps(dialog);
-    });
-}
-
-} // namespace
+using vm::test::onModal;
 
 // The contact list of the real main window, filled by each way a user fills it, at sizes past a thousand rows:
 // what the screen shows, not only what the dataset holds.

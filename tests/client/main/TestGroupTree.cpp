@@ -3,6 +3,7 @@
 #include "platform/data/DbError.h"
 #include "tests/support/GroupTestDb.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TreeText.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -12,34 +13,8 @@
 #include <QWidget>
 
 using namespace client;
-
-namespace {
-
-// "Name+(Child Child)" per node in tree order; "+" marks an expanded node.
-QString dumpNode(const QTreeWidgetItem* node) {
-    QString text = node->text(0);
-    if (node->isExpanded()) {
-        text += QLatin1Char('+');
-    }
-    if (node->childCount() > 0) {
-        QStringList children;
-        for (int i = 0; i < node->childCount(); ++i) {
-            children << dumpNode(node->child(i));
-        }
-        text += QLatin1Char('(') + children.join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
-    return text;
-}
-
-QString dumpTree(const QTreeWidget& tree) {
-    QStringList roots;
-    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
-        roots << dumpNode(tree.topLevelItem(i));
-    }
-    return roots.join(QLatin1Char(' '));
-}
-
-} // namespace
+using vm::test::MarkExpanded;
+using vm::test::treeText;
 
 class TestGroupTree : public QObject {
     Q_OBJECT
@@ -60,7 +35,7 @@ private Q_SLOTS:
         t.group(22, "Self", 22, 1);
         QTreeWidget tree;
         FillGroupTree(&tree, t.connection());
-        QCOMPARE(dumpTree(tree), QStringLiteral("B C A+(A1(A1x) A2)"));
+        QCOMPARE(treeText(&tree, MarkExpanded::Yes), QStringLiteral("B C A+(A1(A1x) A2)"));
         QCOMPARE(tree.currentItem(), nullptr);
         QCOMPARE(NodeGroupID(FindGroupNode(&tree, 6)), 6);
         QCOMPARE(FindGroupNode(&tree, 6)->text(0), QStringLiteral("A1x"));
@@ -68,7 +43,7 @@ private Q_SLOTS:
         // a rebuild replaces every node
         t.exec("Delete From ContactGroup Where GroupID = 1");
         FillGroupTree(&tree, t.connection());
-        QCOMPARE(dumpTree(tree), QStringLiteral("B C+"));
+        QCOMPARE(treeText(&tree, MarkExpanded::Yes), QStringLiteral("B C+"));
     }
 
     void emptyTableGivesEmptyTree() {
@@ -127,7 +102,7 @@ private Q_SLOTS:
 
         QTreeWidget tree;
         FillGroupTree(&tree, t.connection());
-        QCOMPARE(dumpTree(tree), QStringLiteral("朋友 家人+(表亲)"));
+        QCOMPARE(treeText(&tree, MarkExpanded::Yes), QStringLiteral("朋友 家人+(表亲)"));
     }
 
     void swapWithMissingGroupTakesZero() {
@@ -245,16 +220,16 @@ private Q_SLOTS:
         FindGroupNode(&tree, 1)->setExpanded(true);
         FindGroupNode(&tree, 2)->setExpanded(true);
         FindGroupNode(&tree, 4)->setExpanded(false);
-        QCOMPARE(dumpTree(tree), QStringLiteral("A+(A1+(A11)) B"));
+        QCOMPARE(treeText(&tree, MarkExpanded::Yes), QStringLiteral("A+(A1+(A11)) B"));
         tree.setCurrentItem(FindGroupNode(&tree, 2));
         QSignalSpy selectionMoved(&tree, &QTreeWidget::currentItemChanged);
 
         MoveNodeBefore(FindGroupNode(&tree, 4), FindGroupNode(&tree, 1));
-        QCOMPARE(dumpTree(tree), QStringLiteral("B A+(A1+(A11))"));
+        QCOMPARE(treeText(&tree, MarkExpanded::Yes), QStringLiteral("B A+(A1+(A11))"));
         MoveNodeUnder(&tree, FindGroupNode(&tree, 2), FindGroupNode(&tree, 4));
-        QCOMPARE(dumpTree(tree), QStringLiteral("B(A1+(A11)) A+"));
+        QCOMPARE(treeText(&tree, MarkExpanded::Yes), QStringLiteral("B(A1+(A11)) A+"));
         MoveNodeUnder(&tree, FindGroupNode(&tree, 3), nullptr);
-        QCOMPARE(dumpTree(tree), QStringLiteral("B(A1+) A+ A11"));
+        QCOMPARE(treeText(&tree, MarkExpanded::Yes), QStringLiteral("B(A1+) A+ A11"));
         QVERIFY(IsNodeBelow(FindGroupNode(&tree, 2), FindGroupNode(&tree, 4)));
         QVERIFY(!IsNodeBelow(FindGroupNode(&tree, 4), FindGroupNode(&tree, 4)));
         // the moved node stays selected and no selection change reaches the tree's handlers
@@ -281,7 +256,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, this, [&] {
             auto* dialog = qobject_cast<TFm_SelectGroup*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
-            shape = dumpTree(*dialog->TVGroup);
+            shape = treeText(dialog->TVGroup, MarkExpanded::Yes);
             shoot(dialog, QStringLiteral("picker-") + action.section(QLatin1Char(' '), 0, 0));
             if (action == QLatin1String("ok")) {
                 dialog->BtnOK->click();

@@ -10,7 +10,9 @@
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/ModalWatch.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TreeText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,42 +31,10 @@
 #include <memory>
 
 using namespace client;
+using vm::test::answerAskText;
+using vm::test::treeText;
 
 namespace {
-
-QString dumpNode(const QTreeWidgetItem* node) {
-    QString text = node->text(0);
-    if (node->childCount() > 0) {
-        QStringList children;
-        for (int i = 0; i < node->childCount(); ++i) {
-            children << dumpNode(node->child(i));
-        }
-        text += QLatin1Char('(') + children.join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
-    return text;
-}
-
-QString dumpTree(const QTreeWidget* tree) {
-    QStringList roots;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        roots << dumpNode(tree->topLevelItem(i));
-    }
-    return roots.join(QLatin1Char(' '));
-}
-
-// Answers the next one-line input dialog with the text, or cancels it when the text is null.
-void answerAskText(const QString& text) {
-    QTimer::singleShot(0, [text] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        if (text.isNull()) {
-            dialog->reject();
-            return;
-        }
-        dialog->findChild<QLineEdit*>()->setText(text);
-        dialog->accept();
-    });
-}
 
 QAction* findEntry(const QMenu* menu, const QString& caption) {
     for (QAction* action : menu->actions()) {
@@ -101,7 +71,7 @@ private Q_SLOTS:
     void firstShowMakesDefaultGroupsAndListsTheFirst() {
         showMain();
         QCOMPARE(t->groups(), QStringLiteral("1:我的家人:0:1 2:我的同学:0:2 3:我的同事:0:3"));
-        QCOMPARE(dumpTree(tree()), QStringLiteral("我的家人 我的同学 我的同事"));
+        QCOMPARE(treeText(tree()), QStringLiteral("我的家人 我的同学 我的同事"));
         QCOMPARE(NodeGroupID(tree()->currentItem()), 1);
         QCOMPARE(main->ADOQ_Contact->sql(),
                  QStringLiteral("Select * from ContactManInfo  Where GroupID=1 order by ContactManID"));
@@ -198,13 +168,13 @@ private Q_SLOTS:
         answerAskText(QStringLiteral("C"));
         main->N_SameLevelClick();
         QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:B:0:2 3:C:0:3"));
-        QCOMPARE(dumpTree(tree()), QStringLiteral("A B C"));
+        QCOMPARE(treeText(tree()), QStringLiteral("A B C"));
         QCOMPARE(NodeGroupID(tree()->currentItem()), 3);
 
         answerAskText(QStringLiteral("C1"));
         main->N_ChildrenNodeClick();
         QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:B:0:2 3:C:0:3 4:C1:3:4"));
-        QCOMPARE(dumpTree(tree()), QStringLiteral("A B C(C1)"));
+        QCOMPARE(treeText(tree()), QStringLiteral("A B C(C1)"));
 
         answerAskText(QString()); // cancelled: nothing changes
         main->N_SameLevelClick();
@@ -218,19 +188,19 @@ private Q_SLOTS:
         t->select(3);
         main->N_MoveUpClick();
         QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:B:0:3 3:C:0:2 4:甲:3:4"));
-        QCOMPARE(dumpTree(tree()), QStringLiteral("A C(甲) B"));
+        QCOMPARE(treeText(tree()), QStringLiteral("A C(甲) B"));
         QCOMPARE(NodeGroupID(tree()->currentItem()), 3);
         t->select(1);
         main->N_MoveDownClick(); // a root with children trades places with the next root only
-        QCOMPARE(dumpTree(tree()), QStringLiteral("C(甲) A B"));
+        QCOMPARE(treeText(tree()), QStringLiteral("C(甲) A B"));
         QCOMPARE(t->groups(), QStringLiteral("1:A:0:2 2:B:0:3 3:C:0:1 4:甲:3:4"));
         t->select(2);
         main->N_MoveDownClick(); // the last root does not move
-        QCOMPARE(dumpTree(tree()), QStringLiteral("C(甲) A B"));
+        QCOMPARE(treeText(tree()), QStringLiteral("C(甲) A B"));
 
         // a rebuild shows the stored order
         main->LoadGroupTree();
-        QCOMPARE(dumpTree(tree()), QStringLiteral("C(甲) A B"));
+        QCOMPARE(treeText(tree()), QStringLiteral("C(甲) A B"));
     }
 
     // Without a selected node only "添加同级分组" acts: it adds a root group as the last root.
@@ -295,7 +265,7 @@ private Q_SLOTS:
         QCOMPARE(asked, command == QLatin1String("sibling"));
         QVERIFY(vm::Dialogs::shown().isEmpty());
         QCOMPARE(t->groups(), groups);
-        QCOMPARE(dumpTree(tree()), shape);
+        QCOMPARE(treeText(tree()), shape);
         QCOMPARE(NodeGroupID(tree()->currentItem()), command == QLatin1String("sibling") ? 3 : 0);
     }
 
@@ -325,7 +295,7 @@ private Q_SLOTS:
                  QStringLiteral("您确认删除当前分组吗?删除分组会将该分组下的联系人也同时删除"));
         QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:A1:1:2"));
         QCOMPARE(t->contacts(), QStringLiteral("a a1"));
-        QCOMPARE(dumpTree(tree()), QStringLiteral("A(A1)"));
+        QCOMPARE(treeText(tree()), QStringLiteral("A(A1)"));
         // another node is selected and its list loaded
         QCOMPARE(main->ADOQ_Contact->sql(),
                  QStringLiteral("Select * from ContactManInfo  Where GroupID=%1 order by ContactManID")
@@ -421,7 +391,7 @@ private Q_SLOTS:
         }
         QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:B:0:2 3:C:0:3"));
         QCOMPARE(t->contacts(), QStringLiteral("b"));
-        QCOMPARE(dumpTree(tree()), QStringLiteral("A B C"));
+        QCOMPARE(treeText(tree()), QStringLiteral("A B C"));
         QCOMPARE(NodeGroupID(tree()->currentItem()), 2);
         QCOMPARE(vm::Dialogs::shown().last().kind, vm::Dialogs::Kind::Error);
         QVERIFY2(vm::Dialogs::shown().last().text.contains(QStringLiteral("refused")),
@@ -446,13 +416,13 @@ private Q_SLOTS:
         QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:A1:1:2 3:B:0:3"));
         findEntry(groupMenu, QStringLiteral("B"))->trigger();
         QCOMPARE(t->groups(), QStringLiteral("1:A:3:1 2:A1:1:2 3:B:0:3"));
-        QCOMPARE(dumpTree(tree()), QStringLiteral("B(A(A1))"));
+        QCOMPARE(treeText(tree()), QStringLiteral("B(A(A1))"));
         QCOMPARE(NodeGroupID(tree()->currentItem()), 1);
         QCOMPARE(vm::Dialogs::shown().last().text, QStringLiteral("该分组已移动到分组B下"));
         main->PM_TreePopup();
         findEntry(groupMenu, QStringLiteral("根节点"))->trigger();
         QCOMPARE(vm::Dialogs::shown().last().text, QStringLiteral("该分组已移动到分组根节点下"));
-        QCOMPARE(dumpTree(tree()), QStringLiteral("A(A1) B"));
+        QCOMPARE(treeText(tree()), QStringLiteral("A(A1) B"));
 
         // the contacts' menu moves the selected rows and has no root entry
         t->select(1);
@@ -480,7 +450,7 @@ private Q_SLOTS:
         t->select(2);
         main->PM_TreePopup();
         findEntry(main->Commands().action(QStringLiteral("M_GroupMove"))->menu(), QStringLiteral("根节点"))->trigger();
-        QCOMPARE(dumpTree(tree()), QStringLiteral("X A B"));
+        QCOMPARE(treeText(tree()), QStringLiteral("X A B"));
         QCOMPARE(NodeGroupID(tree()->currentItem()), 2);
         QCOMPARE(main->ADOQ_Group->fieldByName(QStringLiteral("GroupID"))->asInteger(), 2);
     }
@@ -531,16 +501,16 @@ private Q_SLOTS:
         QVERIFY(main->GroupDropAccepted(b));
         main->DropGroup(a, b);
         QCOMPARE(t->groups(), QStringLiteral("1:A:3:1 2:A1:1:2 3:B:0:3"));
-        QCOMPARE(dumpTree(tree()), QStringLiteral("B(A(A1))"));
+        QCOMPARE(treeText(tree()), QStringLiteral("B(A(A1))"));
         QCOMPARE(NodeGroupID(tree()->currentItem()), 1);
         // on itself or on empty space it becomes a root
         main->DropGroup(a, a);
         QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:A1:1:2 3:B:0:3"));
-        QCOMPARE(dumpTree(tree()), QStringLiteral("B A(A1)"));
+        QCOMPARE(treeText(tree()), QStringLiteral("B A(A1)"));
         main->DropGroup(a1, nullptr);
-        QCOMPARE(dumpTree(tree()), QStringLiteral("B A A1"));
+        QCOMPARE(treeText(tree()), QStringLiteral("B A A1"));
         main->LoadGroupTree();
-        QCOMPARE(dumpTree(tree()), QStringLiteral("A A1 B"));
+        QCOMPARE(treeText(tree()), QStringLiteral("A A1 B"));
     }
 
     void layoutFilesPerGroup_data() {

@@ -13,6 +13,7 @@
 #include "shared/TdxDBGrid.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/ModalWatch.h"
 #include "tests/support/Screenshot.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <memory>
 
 using namespace client;
+using vm::test::onModal;
 
 namespace {
 
@@ -61,20 +63,6 @@ void answerAskText(const QString& text, const QString& picture = QString()) {
         }
         dialog->findChild<QLineEdit*>()->setText(text);
         dialog->accept();
-    });
-}
-
-// Runs the steps on the modal dialog of the given class once it is shown; any other window is closed.
-template <typename Dialog> void onModal(std::function<void(Dialog*)> steps) {
-    QTimer::singleShot(0, [steps] {
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* dialog = qobject_cast<Dialog*>(modal);
-        if (!dialog) {
-            if (modal)
-                modal->close();
-            QFAIL("the dialog is not shown");
-        }
-        steps(dialog);
     });
 }
 
