@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/ModalWatch.h"
+#include "tests/support/TableRows.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,16 +17,7 @@
 namespace exchange_test {
 
 using vm::test::shownTexts;
-
-class Table : public vm::TableSource {
-public:
-    QStringList headers;
-    QList<QVariantList> rows;
-    int columnCount() const override { return int(headers.size()); }
-    int rowCount() const override { return int(rows.size()); }
-    QString header(int column) const override { return headers.at(column); }
-    QVariant value(int row, int column) const override { return rows.at(row).value(column); }
-};
+using vm::test::Table;
 
 // A fresh database with two groups (家人, and 同学 below it), the client's datasets on it and a folder for
 // workbooks.

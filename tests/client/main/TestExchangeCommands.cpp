@@ -15,6 +15,7 @@
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
 #include "tests/support/ModalWatch.h"
+#include "tests/support/TableRows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,19 +30,10 @@
 
 using namespace client;
 using vm::test::shownTexts;
+using vm::test::Table;
 using vm::test::whenShown;
 
 namespace {
-
-class Table : public vm::TableSource {
-public:
-    QStringList headers;
-    QList<QVariantList> rows;
-    int columnCount() const override { return int(headers.size()); }
-    int rowCount() const override { return int(rows.size()); }
-    QString header(int column) const override { return headers.at(column); }
-    QVariant value(int row, int column) const override { return rows.at(row).value(column); }
-};
 
 QStringList treeTexts(const QTreeWidget* tree) {
     QStringList texts;

@@ -1,6 +1,7 @@
 #include "platform/office/HtmlTableWriter.h"
 #include "platform/office/XlsReader.h"
 #include "platform/office/XlsWriter.h"
+#include "tests/support/TableRows.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,17 +11,9 @@
 #include <QTest>
 #include <QtEndian>
 
-namespace {
+using vm::test::Table;
 
-class Table : public vm::TableSource {
-public:
-    QStringList headers;
-    QList<QVariantList> rows;
-    int columnCount() const override { return int(headers.size()); }
-    int rowCount() const override { return int(rows.size()); }
-    QString header(int column) const override { return headers.at(column); }
-    QVariant value(int row, int column) const override { return rows.at(row).value(column); }
-};
+namespace {
 
 struct Rec {
     int pos; // of the record header in the stream
