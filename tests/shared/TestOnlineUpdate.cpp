@@ -7,6 +7,7 @@
 #include "tests/support/FakeHttpServer.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/UpdateService.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,53 +22,11 @@
 
 using vm::Dialogs;
 using vm::test::FakeHttpServer;
+using vm::test::listText;
+using vm::test::OfferedFile;
+using vm::test::serviceAnswer;
 
 namespace {
-
-struct Listed {
-    QString fileName;
-    QString updateDate; // null: no UpdateDate element
-    QString downAddress;
-    QString description = QStringLiteral("说明");
-};
-
-// The list text the service sends inside UpdateList.
-QString listText(const QList<Listed>& files, const QString& extra = QString()) {
-    QString text;
-    QXmlStreamWriter xml(&text);
-    xml.writeStartElement(QStringLiteral("UpdateList"));
-    for (const Listed& f : files) {
-        xml.writeStartElement(QStringLiteral("FileInfo"));
-        xml.writeTextElement(QStringLiteral("FileName"), f.fileName);
-        xml.writeTextElement(QStringLiteral("Description"), f.description);
-        if (!f.updateDate.isNull())
-            xml.writeTextElement(QStringLiteral("UpdateDate"), f.updateDate);
-        xml.writeTextElement(QStringLiteral("DownAddress"), f.downAddress);
-        xml.writeEndElement();
-    }
-    xml.writeEndElement();
-    if (!extra.isEmpty())
-        text.insert(text.indexOf(QStringLiteral("<FileInfo>")), extra);
-    return text;
-}
-
-// The service's answer: the list travels as escaped text.
-QByteArray serviceAnswer(const QString& list) {
-    QByteArray body;
-    QXmlStreamWriter xml(&body);
-    const QString soap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
-    xml.writeStartDocument();
-    xml.writeNamespace(soap, QStringLiteral("soap"));
-    xml.writeStartElement(soap, QStringLiteral("Envelope"));
-    xml.writeStartElement(soap, QStringLiteral("Body"));
-    xml.writeDefaultNamespace(TFm_OnlineUpdate::ServiceNamespace);
-    xml.writeStartElement(TFm_OnlineUpdate::ServiceNamespace, QStringLiteral("GetUpdateListResponse"));
-    xml.writeTextElement(TFm_OnlineUpdate::ServiceNamespace, QStringLiteral("GetUpdateListResult"),
-                         QStringLiteral("0"));
-    xml.writeTextElement(TFm_OnlineUpdate::ServiceNamespace, QStringLiteral("UpdateList"), list);
-    xml.writeEndDocument();
-    return body;
-}
 
 void setModified(const QString& path, const QDateTime& when) {
     QFile file(path);
@@ -98,7 +57,7 @@ struct Wizard {
         w = std::make_unique<TFm_OnlineUpdate>(&parent, options);
         w->show();
     }
-    void serve(const QList<Listed>& files, const QString& extra = QString()) {
+    void serve(const QList<OfferedFile>& files, const QString& extra = QString()) {
         http.answer("/webserver/onlineupdate.asmx", serviceAnswer(listText(files, extra)));
     }
     QString address(const QString& path) const { return http.url(path).toString(); }
