@@ -13,23 +13,17 @@ class TestRecordListPaints : public QObject {
 private Q_SLOTS:
     void longListIsPainted() {
         ContactEditFixture f;
-        const int id = f.contact(QStringLiteral("Name, GroupID"), QStringLiteral("'甲', 1"));
+        const int id = f.editContact();
         QVERIFY(f.fx.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
                                          "1500) insert into ContactInfo (ContactManID, ContactMan, ContactType) "
                                          "select %1, '联系人' || i, '电话' from n")
                               .arg(id)));
-        f.openContacts();
-        f.contacts.last();
-        f.contacts.edit();
-        TFm_ContactEdit dialog(&f.owner, f.sources());
-        Fm_ContactEdit = &dialog;
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.PageControl1->setCurrentWidget(dialog.RecordsSheet);
-        TdxDBGrid* grid = dialog.RecordsSheet->dxDBGrid1;
+        auto dialog = f.openDialog();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        dialog->PageControl1->setCurrentWidget(dialog->RecordsSheet);
+        TdxDBGrid* grid = dialog->RecordsSheet->dxDBGrid1;
         QCOMPARE(grid->dataRowCount(), 1500);
         vm::test::checkGridPainted(*grid, {}, QStringLiteral("contact-records-1500"));
-        Fm_ContactEdit = nullptr;
     }
 };
 
