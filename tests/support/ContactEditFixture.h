@@ -93,6 +93,31 @@ public:
         contacts.edit();
         return id;
     }
+    // Ends the dialog as a user does: "ok", "cancel", "close" (the window's close box), "prior" or "next" (paging
+    // off the row).
+    static void finish(client::TFm_ContactEdit& dialog, const QString& action) {
+        if (action == QLatin1String("ok"))
+            dialog.BtnOk->click();
+        else if (action == QLatin1String("cancel"))
+            dialog.BitBtn2->click();
+        else if (action == QLatin1String("close"))
+            dialog.close();
+        else if (action == QLatin1String("prior"))
+            dialog.BtnPrior->click();
+        else if (action == QLatin1String("next"))
+            dialog.BtnNext->click();
+        else
+            QFAIL(qPrintable(QStringLiteral("no such action: ") + action));
+    }
+    // Columns "action" and "kept": the ways a new contact's dialog ends, and whether the contact is stored.
+    static void addNewContactEndRows() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("ok") << "ok" << true;
+        QTest::newRow("paging off") << "prior" << true;
+        QTest::newRow("cancel") << "cancel" << false;
+    }
+
     // A new row as the add command leaves it.
     void appendNew(int groupId = 1) {
         contacts.append();

@@ -95,16 +95,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->ADOQ_ContactInfo->recordCount(), 1);
         type(dialog.get(), QStringLiteral("Name"), QStringLiteral("乙"));
 
-        if (action == QLatin1String("ok"))
-            dialog->BtnOk->click();
-        else if (action == QLatin1String("cancel"))
-            dialog->BitBtn2->click();
-        else if (action == QLatin1String("close"))
-            dialog->close();
-        else if (action == QLatin1String("prior"))
-            dialog->BtnPrior->click();
-        else
-            dialog->BtnNext->click();
+        ContactEditFixture::finish(*dialog, action);
         if (action == QLatin1String("prior") || action == QLatin1String("next")) {
             QVERIFY(dialog->isVisible());
             QVERIFY(dialog->NewChildRows(ChildTable::Pic).isEmpty());
@@ -632,12 +623,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->NewChildRows(ChildTable::Pic), QList<qint64>{5});
 
         QVERIFY(f.fx.exec(QStringLiteral("Drop Trigger PicLocked")));
-        if (then == QLatin1String("ok"))
-            dialog->BtnOk->click();
-        else if (then == QLatin1String("cancel"))
-            dialog->BitBtn2->click();
-        else
-            dialog->BtnPrior->click();
+        ContactEditFixture::finish(*dialog, then);
         QCOMPARE(dialog->isVisible(), then == QLatin1String("prior"));
         dialog.reset();
         QCOMPARE(f.fx.dump(QStringLiteral("select ContactManID from Pic")), QStringLiteral("2"));

@@ -408,13 +408,7 @@ private Q_SLOTS:
 
     // A new contact's photos and attachments go in with owner -1 and are handed to the dialog; another client's -1
     // rows are never shown, moved or removed.
-    void newContactRows_data() {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<bool>("kept");
-        QTest::newRow("ok") << "ok" << true;
-        QTest::newRow("paging off") << "prior" << true;
-        QTest::newRow("cancel") << "cancel" << false;
-    }
+    void newContactRows_data() { ContactEditFixture::addNewContactEndRows(); }
     void newContactRows() {
         QFETCH(QString, action);
         QFETCH(bool, kept);
@@ -427,8 +421,7 @@ private Q_SLOTS:
         writeFile(dir + QStringLiteral("p.gif"), picturebytes::gif(10, 10));
         writeFile(dir + QStringLiteral("f.txt"), "text");
         f.openContacts();
-        f.contacts.append();
-        f.contacts.fieldByName(QStringLiteral("GroupID"))->setValue(1);
+        f.appendNew();
         auto dialog = f.openDialog();
         QCOMPARE(dialog->PhotoSheet->ListView1->count(), 0);
         QCOMPARE(dialog->AttachmentSheet->LV_File->model()->rowCount(), 0);
@@ -442,12 +435,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->NewChildRows(ChildTable::Accessories).size(), 1);
         f.contacts.fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("乙"));
 
-        if (action == QLatin1String("ok"))
-            dialog->BtnOk->click();
-        else if (action == QLatin1String("prior"))
-            dialog->BtnPrior->click();
-        else
-            dialog->BitBtn2->click();
+        ContactEditFixture::finish(*dialog, action);
         dialog.reset();
         const QString newId = f.fx.dump(QStringLiteral("select max(ContactManID) from ContactManInfo"));
         QCOMPARE(f.fx.dump(QStringLiteral("select PicID, ContactManID from Pic order by PicID")),

@@ -187,13 +187,7 @@ private Q_SLOTS:
 
     // A record of a new contact goes in with owner -1 and gets the new key on OK or when paging off; removed when
     // the contact is not saved. Another client's -1 record is never shown or touched.
-    void newContactRecords_data() {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<bool>("kept");
-        QTest::newRow("ok") << "ok" << true;
-        QTest::newRow("paging off") << "prior" << true;
-        QTest::newRow("cancel") << "cancel" << false;
-    }
+    void newContactRecords_data() { ContactEditFixture::addNewContactEndRows(); }
     void newContactRecords() {
         QFETCH(QString, action);
         QFETCH(bool, kept);
@@ -202,8 +196,7 @@ private Q_SLOTS:
         QVERIFY(f.fx.exec(QStringLiteral("Insert into ContactInfo (ContactID, ContactManID, ContactMan) values "
                                          "(50, -1, 'other')")));
         f.openContacts();
-        f.contacts.append();
-        f.contacts.fieldByName(QStringLiteral("GroupID"))->setValue(1);
+        f.appendNew();
         auto dialog = f.openDialog();
         QCOMPARE(dialog->RecordsSheet->dxDBGrid1->model()->rowCount(), 0);
         bool shown = false;
@@ -218,12 +211,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->NewChildRows(ChildTable::ContactInfo).size(), 1);
         QCOMPARE(dialog->RecordsSheet->dxDBGrid1->model()->rowCount(), 1);
         f.contacts.fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("乙"));
-        if (action == QLatin1String("ok"))
-            dialog->BtnOk->click();
-        else if (action == QLatin1String("prior"))
-            dialog->BtnPrior->click();
-        else
-            dialog->BitBtn2->click();
+        ContactEditFixture::finish(*dialog, action);
         dialog.reset();
         const QString newId = f.fx.dump(QStringLiteral("select max(ContactManID) from ContactManInfo"));
         QCOMPARE(f.fx.dump(QStringLiteral("select ContactMan, ContactManID from ContactInfo order by ContactID")),
