@@ -58,6 +58,8 @@ static void doAccessibleAction(QWidget* w, const QString& action) {
     ai->actionInterface()->doAction(action);
 }
 
+struct BoundControl;
+
 // Data-aware controls bound to a contact dataset: they show the current row and write what is typed into it.
 class TestDataWidgets : public QObject {
     Q_OBJECT
@@ -92,6 +94,12 @@ private:
     std::unique_ptr<vm::Connection> m_conn;
     std::unique_ptr<vm::Dataset> m_ds;
     std::unique_ptr<vm::DataSource> m_source;
+    // The sex list a lookup combo chooses from.
+    std::unique_ptr<vm::Dataset> m_sex;
+    std::unique_ptr<vm::DataSource> m_sexSource;
+
+    // The control of the kind on the current row, shown, with the input put in the given way.
+    void showAndEnter(BoundControl& c, const QString& kind, const QString& way, const QString& input);
 };
 
 void TestDataWidgets::init() {
@@ -110,9 +118,16 @@ void TestDataWidgets::init() {
     m_ds->setSql("select * from ContactManInfo order by ContactManID");
     m_ds->open();
     m_source = std::make_unique<vm::DataSource>(m_ds.get());
+    m_sex = std::make_unique<vm::Dataset>();
+    m_sex->setConnection(m_conn.get());
+    m_sex->setSql("select * from Sex order by SexID");
+    m_sex->open();
+    m_sexSource = std::make_unique<vm::DataSource>(m_sex.get());
 }
 
 void TestDataWidgets::cleanup() {
+    m_sexSource.reset();
+    m_sex.reset();
     m_source.reset();
     m_ds.reset();
     m_conn.reset();
@@ -249,15 +264,10 @@ void TestDataWidgets::memoCheckBoxAndLabel() {
 }
 
 void TestDataWidgets::lookupComboChoosesKey() {
-    vm::Dataset sex;
-    sex.setConnection(m_conn.get());
-    sex.setSql("select * from Sex order by SexID");
-    sex.open();
-    vm::DataSource sexSource(&sex);
     vm::DBLookupComboBox combo;
     combo.setDataSource(m_source.get());
     combo.setDataField("Sex");
-    combo.setListSource(&sexSource);
+    combo.setListSource(m_sexSource.get());
     combo.setKeyField("SexID");
     combo.setListField("SexName");
     combo.setClearOnEscape(true);
@@ -354,65 +364,46 @@ struct BoundControl {
     QString field;
 };
 
+// The control bound to the field, kept with what it shows.
+template <typename Control>
+static BoundControl bound(Control* w, vm::DataSource* source, const char* field, std::function<QString()> shown) {
+    w->setDataSource(source);
+    w->setDataField(field);
+    return {std::unique_ptr<QWidget>(w), std::move(shown), QString::fromLatin1(field)};
+}
+
 static BoundControl makeControl(const QString& kind, vm::DataSource* source, vm::DataSource* sexSource) {
-    BoundControl c;
     if (kind == "edit") {
         auto* w = new vm::DBEdit;
-        w->setDataSource(source);
-        w->setDataField("Name");
-        c.field = "Name";
-        c.shown = [w] { return w->text(); };
-        c.widget.reset(w);
-    } else if (kind == "memo") {
+        return bound(w, source, "Name", [w] { return w->text(); });
+    }
+    if (kind == "memo") {
         auto* w = new vm::DBMemo;
-        w->setDataSource(source);
-        w->setDataField("Remark2");
-        c.field = "Remark2";
-        c.shown = [w] { return w->toPlainText(); };
-        c.widget.reset(w);
-    } else if (kind == "combo") {
+        return bound(w, source, "Remark2", [w] { return w->toPlainText(); });
+    }
+    if (kind == "combo" || kind == "list combo") {
         auto* w = new vm::DBComboBox;
-        w->setEditable(true);
+        w->setEditable(kind == "combo");
         w->addItems({QStringLiteral("成都"), QStringLiteral("重庆")});
-        w->setDataSource(source);
-        w->setDataField("CityName");
-        c.field = "CityName";
-        c.shown = [w] { return w->currentText(); };
-        c.widget.reset(w);
-    } else if (kind == "list combo") {
-        auto* w = new vm::DBComboBox;
-        w->addItems({QStringLiteral("成都"), QStringLiteral("重庆")});
-        w->setDataSource(source);
-        w->setDataField("CityName");
-        c.field = "CityName";
-        c.shown = [w] { return w->currentText(); };
-        c.widget.reset(w);
-    } else if (kind == "date") {
+        return bound(w, source, "CityName", [w] { return w->currentText(); });
+    }
+    if (kind == "date") {
         auto* w = new vm::DBDateEdit;
-        w->setDataSource(source);
-        w->setDataField("BirthDay");
-        c.field = "BirthDay";
-        c.shown = [w] { return w->isNull() ? QString() : w->date().toString(Qt::ISODate); };
-        c.widget.reset(w);
-    } else if (kind == "check box") {
+        return bound(w, source, "BirthDay", [w] { return w->isNull() ? QString() : w->date().toString(Qt::ISODate); });
+    }
+    if (kind == "check box") {
         auto* w = new vm::DBCheckBox;
-        w->setDataSource(source);
-        w->setDataField("IsDefault");
-        c.field = "IsDefault";
-        c.shown = [w] { return QString::number(w->isChecked() ? 1 : 0); };
-        c.widget.reset(w);
-    } else if (kind == "lookup") {
+        return bound(w, source, "IsDefault", [w] { return QString::number(w->isChecked() ? 1 : 0); });
+    }
+    if (kind == "lookup") {
         auto* w = new vm::DBLookupComboBox;
-        w->setDataSource(source);
-        w->setDataField("Sex");
-        c.field = "Sex";
+        BoundControl c = bound(w, source, "Sex", [w] { return w->currentData().toString(); });
         w->setListSource(sexSource);
         w->setKeyField("SexID");
         w->setListField("SexName");
-        c.shown = [w] { return w->currentData().toString(); };
-        c.widget.reset(w);
+        return c;
     }
-    return c;
+    return {};
 }
 
 // Puts input into the control one way: "typed" (keys), "code" (the control's own setter) or "accessible" (the
@@ -471,6 +462,14 @@ static void enter(QWidget* w, const QString& way, const QString& input) {
     }
 }
 
+void TestDataWidgets::showAndEnter(BoundControl& c, const QString& kind, const QString& way, const QString& input) {
+    c = makeControl(kind, m_source.get(), m_sexSource.get());
+    QVERIFY(c.widget);
+    c.widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(c.widget.get()));
+    enter(c.widget.get(), way, input);
+}
+
 void TestDataWidgets::controlStoresWhatItShows_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("way");
@@ -503,18 +502,12 @@ void TestDataWidgets::controlStoresWhatItShows() {
     QFETCH(QString, way);
     QFETCH(QString, input);
     QFETCH(QString, stored);
-    vm::Dataset sex;
-    sex.setConnection(m_conn.get());
-    sex.setSql("select * from Sex order by SexID");
-    sex.open();
-    vm::DataSource sexSource(&sex);
     m_ds->next();
     m_ds->edit();
-    BoundControl c = makeControl(kind, m_source.get(), &sexSource);
-    QVERIFY(c.widget);
-    c.widget->show();
-    QVERIFY(QTest::qWaitForWindowExposed(c.widget.get()));
-    enter(c.widget.get(), way, input);
+    BoundControl c;
+    showAndEnter(c, kind, way, input);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(c.shown(), stored);
     const auto storedValue = [&] {
         const vm::Field* f = m_ds->fieldByName(c.field);
@@ -553,17 +546,12 @@ void TestDataWidgets::controlWithoutWriteShowsTheField() {
     QFETCH(QString, way);
     QFETCH(QString, input);
     QFETCH(QString, shown);
-    vm::Dataset sex;
-    sex.setConnection(m_conn.get());
-    sex.setSql("select * from Sex order by SexID");
-    sex.open();
-    vm::DataSource sexSource(&sex);
     m_source->setAutoEdit(false);
     m_ds->next();
-    BoundControl c = makeControl(kind, m_source.get(), &sexSource);
-    c.widget->show();
-    QVERIFY(QTest::qWaitForWindowExposed(c.widget.get()));
-    enter(c.widget.get(), way, input);
+    BoundControl c;
+    showAndEnter(c, kind, way, input);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(m_ds->state(), vm::Dataset::State::Browse);
     QCOMPARE(c.shown(), shown);
 }
