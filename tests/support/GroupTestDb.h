@@ -36,6 +36,14 @@ public:
         exec("Insert into ContactGroup (GroupID, GroupName, ParentGroupID, SortNum) values (?, ?, ?, ?)",
              {id, name, parent, sortNum});
     }
+    // Groups written as groups() gives them: "GroupID:GroupName:ParentGroupID:SortNum", joined by blanks.
+    void addGroups(const QString& rows) {
+        for (const QString& row : rows.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QStringList parts = row.split(QLatin1Char(':'));
+            QVERIFY2(parts.size() == 4, qPrintable(row));
+            group(parts[0].toInt(), parts[1], parts[2].toInt(), parts[3].toInt());
+        }
+    }
     void contact(const QString& name, int groupId) {
         exec("Insert into ContactManInfo (Name, GroupID) values (?, ?)", {name, groupId});
     }

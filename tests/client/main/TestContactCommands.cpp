@@ -95,8 +95,7 @@ private Q_SLOTS:
     // Add, edit, copy and delete as a user does them, the table checked after each.
     void addEditCopyDelete() {
         vm::test::FixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
-        t->group(1, QStringLiteral("A"), 0, 1);
-        t->group(2, QStringLiteral("B"), 0, 2);
+        t->addGroups("1:A:0:1 2:B:0:2");
         t->exec("Insert into ContactManInfo (Name, GroupID, PY, AddTime, UpdateTime, BirthDay, LastContactDate, "
                 "CustomField5) values ('李四', 1, 'XX', '2020-05-05', '2020-05-06', '1980-03-07 08:09:10', "
                 "'2024-01-02 10:11:12', 'c5')");

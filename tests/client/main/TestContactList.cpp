@@ -57,11 +57,7 @@ private Q_SLOTS:
         QFETCH(QString, statement);
         QFETCH(QString, names);
         GroupTestDb t;
-        t.group(5, "G5", 0, 1);
-        t.group(7, "G7", 5, 1);
-        t.group(8, "G8", 5, 2);
-        t.group(9, "G9", 7, 1);
-        t.group(6, "G6", 0, 2);
+        t.addGroups("5:G5:0:1 7:G7:5:1 8:G8:5:2 9:G9:7:1 6:G6:0:2");
         for (const char* row : {"i9", "g7", "h8", "e5", "f6"}) {
             t.contact(QString::fromLatin1(row), row[1] - '0');
         }

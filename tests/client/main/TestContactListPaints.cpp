@@ -75,8 +75,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(int, rows);
         // The first group holds the rows (one more for a deletion), the second a few; every name has pinyin.
-        t->group(1, QStringLiteral("同事"), 0, 1);
-        t->group(2, QStringLiteral("朋友"), 0, 2);
+        t->addGroups("1:同事:0:1 2:朋友:0:2");
         const int made = path == QLatin1String("delete") ? rows + 1 : rows;
         t->exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
                 "insert into ContactManInfo (Name, GroupID, PY, CorpName, MobilePhone) "

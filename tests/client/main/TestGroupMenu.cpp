@@ -50,11 +50,7 @@ private Q_SLOTS:
         QFETCH(bool, groupMenu);
         QFETCH(QString, expected);
         GroupTestDb t;
-        t.group(1, "A", 0, 9);
-        t.group(2, "B", 0, 1);
-        t.group(3, "A2", 1, 8);
-        t.group(4, "A1", 1, 2);
-        t.group(5, "A11", 4, 1);
+        t.addGroups("1:A:0:9 2:B:0:1 3:A2:1:8 4:A1:1:2 5:A11:4:1");
         t.group(6, "L", 7, 1); // 6 and 7 loop away from the roots
         t.group(7, "M", 6, 1);
         QMenu menu;
@@ -74,8 +70,7 @@ private Q_SLOTS:
 
     void clearingFreesSubmenus() {
         GroupTestDb t;
-        t.group(1, "A", 0, 1);
-        t.group(2, "A1", 1, 1);
+        t.addGroups("1:A:0:1 2:A1:1:1");
         QMenu menu;
         BuildGroupMenu(&menu, t.connection(), true, [](QAction*) {});
         QPointer<QMenu> submenu = menu.actions().first()->menu();

@@ -24,15 +24,7 @@ private Q_SLOTS:
     void buildsTreeInSortNumOrderAmongSiblings() {
         GroupTestDb t;
         // rows stored out of order; 20 and 21 point at each other and 22 at itself: none is reachable from a root
-        t.group(1, "A", 0, 30);
-        t.group(2, "B", 0, 10);
-        t.group(3, "A2", 1, 9);
-        t.group(4, "A1", 1, 2);
-        t.group(5, "C", 0, 20);
-        t.group(6, "A1x", 4, 6);
-        t.group(20, "L1", 21, 1);
-        t.group(21, "L2", 20, 1);
-        t.group(22, "Self", 22, 1);
+        t.addGroups("1:A:0:30 2:B:0:10 3:A2:1:9 4:A1:1:2 5:C:0:20 6:A1x:4:6 20:L1:21:1 21:L2:20:1 22:Self:22:1");
         QTreeWidget tree;
         FillGroupTree(&tree, t.connection());
         QCOMPARE(treeText(&tree, MarkExpanded::Yes), QStringLiteral("B C A+(A1(A1x) A2)"));
@@ -132,14 +124,7 @@ private Q_SLOTS:
         QFETCH(int, target);
         QFETCH(bool, refused);
         GroupTestDb t;
-        t.group(1, "1", 0, 1);
-        t.group(2, "2", 1, 2);
-        t.group(3, "3", 2, 3);
-        t.group(4, "4", 3, 4);
-        t.group(5, "5", 0, 5);
-        t.group(6, "6", 7, 6);
-        t.group(7, "7", 6, 7);
-        t.group(8, "8", 50, 8);
+        t.addGroups("1:1:0:1 2:2:1:2 3:3:2:3 4:4:3:4 5:5:0:5 6:6:7:6 7:7:6:7 8:8:50:8");
         const QString before = t.groups();
         QCOMPARE(IsMoveRefused(t.connection(), group, target), refused);
         QCOMPARE(MoveGroupUnder(t.connection(), group, target), !refused);
@@ -155,8 +140,7 @@ private Q_SLOTS:
 
     void deleteTakesContactsAndUnseenSubgroups() {
         GroupTestDb t;
-        t.group(1, "A", 0, 1);
-        t.group(2, "B", 0, 2);
+        t.addGroups("1:A:0:1 2:B:0:2");
         t.contact(QStringLiteral("a1"), 1);
         t.contact(QStringLiteral("b1"), 2);
         t.contact(QStringLiteral("a2"), 1);
@@ -164,8 +148,7 @@ private Q_SLOTS:
         FillGroupTree(&tree, t.connection());
         QCOMPARE(FindGroupNode(&tree, 1)->childCount(), 0);
         // another client adds a subgroup with a contact after the tree was built
-        t.group(3, "A-sub", 1, 3);
-        t.group(4, "A-sub-sub", 3, 4);
+        t.addGroups("3:A-sub:1:3 4:A-sub-sub:3:4");
         t.contact(QStringLiteral("s1"), 3);
         t.contact(QStringLiteral("s2"), 4);
         DeleteGroup(t.connection(), 1);
@@ -184,9 +167,7 @@ private Q_SLOTS:
         QFETCH(bool, refuseSubgroup);
         QFETCH(bool, transactionOpen);
         GroupTestDb t;
-        t.group(1, "A", 0, 1);
-        t.group(2, "A-sub", 1, 2);
-        t.group(3, "B", 0, 3);
+        t.addGroups("1:A:0:1 2:A-sub:1:2 3:B:0:3");
         t.contact(QStringLiteral("a"), 1);
         t.contact(QStringLiteral("s"), 2);
         if (refuseSubgroup)
@@ -211,10 +192,7 @@ private Q_SLOTS:
 
     void nodeMovesKeepExpandedSubtrees() {
         GroupTestDb t;
-        t.group(1, "A", 0, 1);
-        t.group(2, "A1", 1, 2);
-        t.group(3, "A11", 2, 3);
-        t.group(4, "B", 0, 4);
+        t.addGroups("1:A:0:1 2:A1:1:2 3:A11:2:3 4:B:0:4");
         QTreeWidget tree;
         FillGroupTree(&tree, t.connection());
         FindGroupNode(&tree, 1)->setExpanded(true);
@@ -249,9 +227,7 @@ private Q_SLOTS:
         QFETCH(QString, action);
         QFETCH(int, expected);
         GroupTestDb t;
-        t.group(1, "Later", 0, 9);
-        t.group(2, "First", 0, 1);
-        t.group(3, "Child", 1, 3);
+        t.addGroups("1:Later:0:9 2:First:0:1 3:Child:1:3");
         QString shape;
         QTimer::singleShot(0, this, [&] {
             auto* dialog = qobject_cast<TFm_SelectGroup*>(QApplication::activeModalWidget());

@@ -103,10 +103,7 @@ private Q_SLOTS:
         QFETCH(int, group);
         QFETCH(QString, statement);
         QFETCH(QString, names);
-        t->group(5, "G5", 0, 1);
-        t->group(7, "G7", 5, 1);
-        t->group(8, "G8", 5, 2);
-        t->group(9, "G9", 7, 1);
+        t->addGroups("5:G5:0:1 7:G7:5:1 8:G8:5:2 9:G9:7:1");
         for (const char* row : {"i9", "g7", "h8", "e5"}) {
             t->contact(QString::fromLatin1(row), row[1] - '0');
         }
@@ -141,8 +138,7 @@ private Q_SLOTS:
     void failedGroupLoad() {
         QFETCH(QString, sortIndex);
         QFETCH(bool, dropList);
-        t->group(1, "A", 0, 1);
-        t->group(2, "B", 0, 2);
+        t->addGroups("1:A:0:1 2:B:0:2");
         t->contact(QStringLiteral("a"), 1);
         showMain();
         QCOMPARE(main->Lbl_RecordCount->text(), QStringLiteral("共1条记录"));
@@ -160,8 +156,7 @@ private Q_SLOTS:
     }
 
     void groupCommandsChangeTableAndTree() {
-        t->group(1, "A", 0, 1);
-        t->group(2, "B", 0, 2);
+        t->addGroups("1:A:0:1 2:B:0:2");
         showMain();
         t->select(2);
 
@@ -231,8 +226,7 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(QString, groups);
         QFETCH(QString, shape);
-        t->group(1, "A", 0, 1);
-        t->group(2, "B", 1, 2);
+        t->addGroups("1:A:0:1 2:B:1:2");
         showMain();
         tree()->setCurrentItem(nullptr);
         QVERIFY(!tree()->currentItem());
@@ -270,9 +264,7 @@ private Q_SLOTS:
     }
 
     void deletingAGroup() {
-        t->group(1, "A", 0, 1);
-        t->group(2, "A1", 1, 2);
-        t->group(3, "B", 0, 3);
+        t->addGroups("1:A:0:1 2:A1:1:2 3:B:0:3");
         t->contact(QStringLiteral("a"), 1);
         t->contact(QStringLiteral("a1"), 2);
         t->contact(QStringLiteral("b"), 3);
@@ -314,10 +306,7 @@ private Q_SLOTS:
     void deleteMovesTheSelectionFirst() {
         QFETCH(int, deleted);
         QFETCH(int, next);
-        t->group(1, "A", 0, 1);
-        t->group(2, "A1", 1, 2);
-        t->group(3, "B", 0, 3);
-        t->group(4, "C", 0, 4);
+        t->addGroups("1:A:0:1 2:A1:1:2 3:B:0:3 4:C:0:4");
         t->contact(QStringLiteral("a"), 1);
         t->contact(QStringLiteral("b"), 3);
         t->contact(QStringLiteral("c"), 4);
@@ -369,9 +358,7 @@ private Q_SLOTS:
     }
     void refusedCommandLeavesTheTree() {
         QFETCH(QString, command);
-        t->group(1, "A", 0, 1);
-        t->group(2, "B", 0, 2);
-        t->group(3, "C", 0, 3);
+        t->addGroups("1:A:0:1 2:B:0:2 3:C:0:3");
         t->contact(QStringLiteral("b"), 2);
         showMain();
         t->select(2);
@@ -399,9 +386,7 @@ private Q_SLOTS:
     }
 
     void moveToMenus() {
-        t->group(1, "A", 0, 1);
-        t->group(2, "A1", 1, 2);
-        t->group(3, "B", 0, 3);
+        t->addGroups("1:A:0:1 2:A1:1:2 3:B:0:3");
         t->contact(QStringLiteral("x"), 1);
         t->contact(QStringLiteral("y"), 1);
         showMain();
@@ -443,9 +428,7 @@ private Q_SLOTS:
     // The moved group becomes the first node, which the rebuild has selected already: the group query still
     // stands on it after being opened again.
     void movedGroupStaysTheCurrentGroup() {
-        t->group(1, "A", 0, 5);
-        t->group(2, "X", 1, 1);
-        t->group(3, "B", 0, 9);
+        t->addGroups("1:A:0:5 2:X:1:1 3:B:0:9");
         showMain();
         t->select(2);
         main->PM_TreePopup();
@@ -456,9 +439,7 @@ private Q_SLOTS:
     }
 
     void droppingOntoTheTree() {
-        t->group(1, "A", 0, 1);
-        t->group(2, "A1", 1, 2);
-        t->group(3, "B", 0, 3);
+        t->addGroups("1:A:0:1 2:A1:1:2 3:B:0:3");
         t->contact(QStringLiteral("x"), 1);
         t->contact(QStringLiteral("y"), 1);
         showMain();
@@ -520,8 +501,7 @@ private Q_SLOTS:
     }
     void layoutFilesPerGroup() {
         QFETCH(int, editRight);
-        t->group(1, "A", 0, 1);
-        t->group(2, "B", 0, 2);
+        t->addGroups("1:A:0:1 2:B:0:2");
         t->exec("insert into SysParam (ParamName, ParamValue) values ('SingleList', '1')");
         CurEditRight = editRight;
         showMain();
@@ -533,8 +513,7 @@ private Q_SLOTS:
 
     // A group's layout that cannot be saved does not stop the move to another group, and leaves a trace in the log.
     void unsavedLayoutIsLogged() {
-        t->group(1, "A", 0, 1);
-        t->group(2, "B", 0, 2);
+        t->addGroups("1:A:0:1 2:B:0:2");
         t->exec("insert into SysParam (ParamName, ParamValue) values ('SingleList', '1')");
         CurEditRight = 1;
         showMain();
@@ -549,8 +528,7 @@ private Q_SLOTS:
     // While SingleList is on each group shows the layout it was left with; a group without a file of its own
     // shows the main layout.
     void layoutFollowsTheGroup() {
-        t->group(1, "A", 0, 1);
-        t->group(2, "B", 0, 2);
+        t->addGroups("1:A:0:1 2:B:0:2");
         t->exec("insert into SysParam (ParamName, ParamValue) values ('SingleList', '1')");
         showMain();
         QVERIFY(main->dxDBGrid1->saveLayout(CfgPath + QStringLiteral("Contact.Ini")));
@@ -569,11 +547,7 @@ private Q_SLOTS:
                                    QStringLiteral("刘"), QStringLiteral("陈")};
         const QStringList given{QStringLiteral("伟"), QStringLiteral("芳"), QStringLiteral("娜"),
                                 QStringLiteral("敏"), QStringLiteral("静"), QStringLiteral("强")};
-        t->group(1, "我的家人", 0, 1);
-        t->group(2, "我的同学", 0, 2);
-        t->group(3, "大学同学", 2, 3);
-        t->group(4, "高中同学", 2, 4);
-        t->group(5, "我的同事", 0, 5);
+        t->addGroups("1:我的家人:0:1 2:我的同学:0:2 3:大学同学:2:3 4:高中同学:2:4 5:我的同事:0:5");
         t->db().transaction();
         for (int i = 0; i < 300; ++i) {
             t->exec("Insert into ContactManInfo (Name, MobilePhone, BirthDay, Address, CorpName, GroupID) values "
@@ -600,8 +574,7 @@ private Q_SLOTS:
     }
 
     void rightClickOnTheTree() {
-        t->group(1, "A", 0, 1);
-        t->group(2, "B", 0, 2);
+        t->addGroups("1:A:0:1 2:B:0:2");
         showMain();
         const QStringList nodeItems{"N_MoveUp", "N_MoveDown", "M_Rename", "M_GroupMove", "N_Delete", "N_ChildrenNode"};
         auto enabled = [&](const QString& name) { return main->Commands().action(name)->isEnabled(); };

@@ -77,10 +77,7 @@ private:
     void showMain() { main = t->showMain(false); }
     // Groups 1 (2 below it, 3 below 2) and 4; contacts in each.
     void fill() {
-        t->group(1, QStringLiteral("同事"), 0, 1);
-        t->group(2, QStringLiteral("部门"), 1, 2);
-        t->group(3, QStringLiteral("小组"), 2, 3);
-        t->group(4, QStringLiteral("朋友"), 0, 4);
+        t->addGroups("1:同事:0:1 2:部门:1:2 3:小组:2:3 4:朋友:0:4");
         t->exec("Insert into ContactManInfo (Name, GroupID, PY, CorpName) values ('张三', 1, 'ZS', 'O''Brien Ltd')");
         t->exec("Update ContactManInfo Set OICQ='x1' Where Name='张三'");
         t->exec(
