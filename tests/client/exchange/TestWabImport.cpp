@@ -89,6 +89,26 @@ TWabEntry readOne(const QList<WabValue>& properties, const QString& name = QStri
     return list.value(0);
 }
 
+// A database with the group 同事, and the group list and its contacts the import stores through.
+struct ImportTarget {
+    ImportTarget() {
+        QVERIFY2(fx.isValid(), qPrintable(fx.error()));
+        QVERIFY(fx.exec(QStringLiteral("insert into ContactGroup (GroupName, ParentGroupID) values ('同事', 0)")));
+        connection.setConnectionString(fx.connectionString());
+        connection.open();
+        groups.setConnection(&connection);
+        groups.setSql(QStringLiteral("Select * from ContactGroup"));
+        groups.open();
+        contacts.setConnection(&connection);
+        contacts.setSql(QStringLiteral("Select * from ContactManInfo Where GroupID=1"));
+        contacts.open();
+    }
+    vm::test::AppFixture fx;
+    vm::Connection connection;
+    vm::Dataset groups;
+    vm::Dataset contacts;
+};
+
 } // namespace
 
 class TestWabImport : public QObject {
@@ -220,20 +240,7 @@ private Q_SLOTS:
     }
 
     void storedAsContacts() {
-        vm::test::AppFixture fx;
-        QVERIFY2(fx.isValid(), qPrintable(fx.error()));
-        QVERIFY(fx.exec(QStringLiteral("insert into ContactGroup (GroupName, ParentGroupID) values ('同事', 0)")));
-        vm::Connection connection;
-        connection.setConnectionString(fx.connectionString());
-        connection.open();
-        vm::Dataset groups;
-        groups.setConnection(&connection);
-        groups.setSql(QStringLiteral("Select * from ContactGroup"));
-        groups.open();
-        vm::Dataset contacts;
-        contacts.setConnection(&connection);
-        contacts.setSql(QStringLiteral("Select * from ContactManInfo Where GroupID=1"));
-        contacts.open();
+        ImportTarget t;
         QWidget owner;
 
         const QList<FakeEntry> entries = {
@@ -247,44 +254,44 @@ private Q_SLOTS:
         };
         FakeWabSource source(entries);
         vm::Dialogs::pushFile(QStringLiteral("/data/book.wab"));
-        ImportWabContacts(&owner, source, groups, contacts);
-        QCOMPARE(fx.dump(QStringLiteral("select GroupID, Name, PY, Email, MobilePhone, CorpName, PersonPhone, "
-                                        "PersonPhone2, Sex, BirthDay from ContactManInfo order by ContactManID")),
+        ImportWabContacts(&owner, source, t.groups, t.contacts);
+        QCOMPARE(t.fx.dump(QStringLiteral("select GroupID, Name, PY, Email, MobilePhone, CorpName, PersonPhone, "
+                                          "PersonPhone2, Sex, BirthDay from ContactManInfo order by ContactManID")),
                  QStringLiteral("1:张三:ZS:zs@example.com:13900000000:长城公司:010-6::1:1980-01-02 00:00:00|"
                                 "1:Li Si:Li Si:::::010-7:2:<null>|"
                                 "1:王五:WW::::::<null>:<null>"));
 
         // The same file again stores every entry again.
         vm::Dialogs::pushFile(QStringLiteral("/data/book.wab"));
-        ImportWabContacts(&owner, source, groups, contacts);
-        QCOMPARE(fx.dump(QStringLiteral("select count(*) from ContactManInfo")), QStringLiteral("6"));
+        ImportWabContacts(&owner, source, t.groups, t.contacts);
+        QCOMPARE(t.fx.dump(QStringLiteral("select count(*) from ContactManInfo")), QStringLiteral("6"));
 
         // A source that fails while reading stores nothing.
         FakeWabSource failing(entries);
         failing.failOn = "1";
         vm::Dialogs::pushFile(QStringLiteral("/data/book.wab"));
-        QVERIFY_THROWS_EXCEPTION(WabError, ImportWabContacts(&owner, failing, groups, contacts));
-        QCOMPARE(fx.dump(QStringLiteral("select count(*) from ContactManInfo")), QStringLiteral("6"));
+        QVERIFY_THROWS_EXCEPTION(WabError, ImportWabContacts(&owner, failing, t.groups, t.contacts));
+        QCOMPARE(t.fx.dump(QStringLiteral("select count(*) from ContactManInfo")), QStringLiteral("6"));
 
         // Linux has no library to read the files.
         const std::unique_ptr<WabSource> system = SystemWabSource();
         QVERIFY(!system->loaded());
         vm::Dialogs::pushFile(QStringLiteral("/data/book.wab"));
         try {
-            ImportWabContacts(&owner, *system, groups, contacts);
+            ImportWabContacts(&owner, *system, t.groups, t.contacts);
             QFAIL("the import went on without the library");
         } catch (const WabError& e) {
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Error loading WAB API"));
         }
-        QCOMPARE(fx.dump(QStringLiteral("select count(*) from ContactManInfo")), QStringLiteral("6"));
+        QCOMPARE(t.fx.dump(QStringLiteral("select count(*) from ContactManInfo")), QStringLiteral("6"));
 
         // Without a group nothing is read.
-        groups.close();
-        groups.setSql(QStringLiteral("Select * from ContactGroup Where GroupID=-5"));
-        groups.open();
+        t.groups.close();
+        t.groups.setSql(QStringLiteral("Select * from ContactGroup Where GroupID=-5"));
+        t.groups.open();
         vm::Dialogs::clearShown();
         FakeWabSource unread(entries);
-        ImportWabContacts(&owner, unread, groups, contacts);
+        ImportWabContacts(&owner, unread, t.groups, t.contacts);
         QCOMPARE(unread.opened, QString());
         QCOMPARE(vm::Dialogs::shown().size(), 1);
         QCOMPARE(vm::Dialogs::shown().first().text, QStringLiteral("请先添加分组！"));
@@ -292,30 +299,17 @@ private Q_SLOTS:
 
     // The database refusing one entry ends the import there; the entries stored before it stay.
     void storingErrorKeepsEarlierRows() {
-        vm::test::AppFixture fx;
-        QVERIFY2(fx.isValid(), qPrintable(fx.error()));
-        QVERIFY(fx.exec(QStringLiteral("insert into ContactGroup (GroupName, ParentGroupID) values ('同事', 0)")));
-        QVERIFY(fx.exec(QStringLiteral("create trigger refuse before insert on ContactManInfo when new.Name = '坏' "
-                                       "begin select raise(abort, 'refused'); end")));
-        vm::Connection connection;
-        connection.setConnectionString(fx.connectionString());
-        connection.open();
-        vm::Dataset groups;
-        groups.setConnection(&connection);
-        groups.setSql(QStringLiteral("Select * from ContactGroup"));
-        groups.open();
-        vm::Dataset contacts;
-        contacts.setConnection(&connection);
-        contacts.setSql(QStringLiteral("Select * from ContactManInfo Where GroupID=1"));
-        contacts.open();
+        ImportTarget t;
+        QVERIFY(t.fx.exec(QStringLiteral("create trigger refuse before insert on ContactManInfo when new.Name = '坏' "
+                                         "begin select raise(abort, 'refused'); end")));
         QWidget owner;
         FakeWabSource source({{QStringLiteral("好一"), {}, 6, {}},
                               {QStringLiteral("坏"), {}, 6, {}},
                               {QStringLiteral("好二"), {}, 6, {}}});
         vm::Dialogs::pushFile(QStringLiteral("/data/book.wab"));
-        QVERIFY_THROWS_EXCEPTION(std::exception, ImportWabContacts(&owner, source, groups, contacts));
-        QCOMPARE(fx.dump(QStringLiteral("select Name from ContactManInfo")), QStringLiteral("好一"));
-        QCOMPARE(contacts.state(), vm::Dataset::State::Browse);
+        QVERIFY_THROWS_EXCEPTION(std::exception, ImportWabContacts(&owner, source, t.groups, t.contacts));
+        QCOMPARE(t.fx.dump(QStringLiteral("select Name from ContactManInfo")), QStringLiteral("好一"));
+        QCOMPARE(t.contacts.state(), vm::Dataset::State::Browse);
     }
 };
 
