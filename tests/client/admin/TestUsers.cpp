@@ -9,6 +9,7 @@
 #include "platform/settings/IniFile.h"
 #include "shared/TdxDBGrid.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/UserInput.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -21,6 +22,7 @@
 
 using namespace client;
 using client::PasswordHash;
+using vm::test::setAccessibleText;
 
 namespace {
 
@@ -31,13 +33,6 @@ void type(QLineEdit* edit, const QString& text) {
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QApplication::sendEvent(edit, &commit);
-}
-
-// What a screen reader or a test tool does: the accessibility interface's set-text, no key pressed.
-void setAccessibleText(QLineEdit* edit, const QString& text) {
-    QAccessibleInterface* ai = QAccessible::queryAccessibleInterface(edit);
-    QVERIFY(ai && ai->editableTextInterface());
-    ai->editableTextInterface()->replaceText(0, ai->textInterface()->characterCount(), text);
 }
 
 } // namespace

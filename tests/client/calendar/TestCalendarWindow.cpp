@@ -14,6 +14,7 @@
 #include "tests/support/AppFixture.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,10 +53,7 @@ void type(TFm_DiaryDetail* d, const QString& text) {
     d->DBMemo1->setFocus();
     d->DBMemo1->moveCursor(QTextCursor::End);
     // Key events carrying the text: QTest types ASCII only.
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(d->DBMemo1, &press);
-    }
+    vm::test::typeText(d->DBMemo1, text);
 }
 
 } // namespace

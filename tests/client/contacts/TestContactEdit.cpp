@@ -13,6 +13,7 @@
 #include "tests/support/ContactEditFixture.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -23,6 +24,7 @@
 #include <QToolButton>
 
 using namespace client;
+using vm::test::typeText;
 
 namespace {
 
@@ -30,20 +32,12 @@ vm::DBEdit* edit(TFm_ContactEdit* dialog, const QString& field) {
     return dialog->findChild<vm::DBEdit*>(QStringLiteral("DBEdit_") + field);
 }
 
-// Key presses carrying the text, one character each (Chinese included), as an input method delivers them.
-void typeInto(QWidget* w, const QString& text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-    }
-}
-
 void type(TFm_ContactEdit* dialog, const QString& field, const QString& text) {
     vm::DBEdit* e = edit(dialog, field);
     QVERIFY2(e, qPrintable(field));
     e->setFocus();
     e->selectAll();
-    typeInto(e, text);
+    typeText(e, text);
 }
 
 } // namespace
@@ -401,11 +395,11 @@ private Q_SLOTS:
         for (vm::DBEdit* e : edits) {
             QVERIFY2(e->isReadOnly(), qPrintable(e->objectName()));
             e->setFocus();
-            typeInto(e, QStringLiteral("x"));
+            typeText(e, QStringLiteral("x"));
         }
         for (vm::DBMemo* m : dialog->findChildren<vm::DBMemo*>()) {
             QVERIFY(m->isReadOnly());
-            typeInto(m, QStringLiteral("x"));
+            typeText(m, QStringLiteral("x"));
         }
         QTest::keyClick(dialog->DBDateEdit1, Qt::Key_Up);
         QTest::keyClick(dialog->DBDateEdit1, Qt::Key_Delete);
@@ -469,7 +463,7 @@ private Q_SLOTS:
         const QString typed(70, QChar(0x7532)); // 甲, two GBK bytes
         if (field == QLatin1String("CustomField40")) {
             dialog->DBMemo_CustomField40->setFocus();
-            typeInto(dialog->DBMemo_CustomField40, typed);
+            typeText(dialog->DBMemo_CustomField40, typed);
         } else {
             type(dialog.get(), field, typed);
         }
@@ -567,7 +561,7 @@ private Q_SLOTS:
             second.show();
             second.CaptionEdit(21)->setFocus();
             second.CaptionEdit(21)->selectAll();
-            typeInto(second.CaptionEdit(21), QString(60, QChar(0x7532)));
+            typeText(second.CaptionEdit(21), QString(60, QChar(0x7532)));
             QCOMPARE(second.ADOQ_CustomField->fieldByName(QStringLiteral("FieldName21"))->asString().size(), 25);
             second.BitBtn1->click();
             QCOMPARE(f.fx.dump(QStringLiteral("select FieldName21 from CustomField")), QString(25, QChar(0x7532)));

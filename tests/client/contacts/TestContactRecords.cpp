@@ -7,6 +7,7 @@
 #include "tests/support/FixedClock.h"
 #include "tests/support/ModalWatch.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -38,10 +39,7 @@ void onRecordDialog(std::function<void(TFm_ContactInfoEdit*)> steps, bool* shown
 
 void type(QWidget* w, const QString& text) {
     w->setFocus();
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-    }
+    vm::test::typeText(w, text);
 }
 
 } // namespace

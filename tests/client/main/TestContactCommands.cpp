@@ -18,6 +18,7 @@
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ModalWatch.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,15 +35,9 @@
 
 using namespace client;
 using vm::test::shownTexts;
+using vm::test::typeText;
 
 namespace {
-
-void typeInto(QWidget* w, const QString& text) {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-    }
-}
 
 // Runs the steps on the contact dialog once it is shown modally (checked again while the command still handles
 // events before opening it); without one, whatever modal window is up closes.
@@ -67,7 +62,7 @@ void typeField(TFm_ContactEdit* dialog, const char* field, const QString& text) 
     QVERIFY2(edit, field);
     edit->setFocus();
     edit->selectAll();
-    typeInto(edit, text);
+    typeText(edit, text);
 }
 
 } // namespace

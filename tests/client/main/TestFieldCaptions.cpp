@@ -12,6 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,10 +33,7 @@ void typeInto(QWidget* w, const QString& text) {
     w->setFocus();
     if (auto* edit = qobject_cast<QLineEdit*>(w))
         edit->selectAll();
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-    }
+    vm::test::typeText(w, text);
 }
 
 // Runs the steps on the modal window of that type once it is shown (the command may handle events before it

@@ -1,10 +1,12 @@
 #include "client/main/GroupMenu.h"
 #include "tests/support/GroupTestDb.h"
+#include "tests/support/UserInput.h"
 
 #include <QAction>
 #include <QMenu>
 
 using namespace client;
+using vm::test::findEntry;
 
 namespace {
 
@@ -19,20 +21,6 @@ QString dumpMenu(const QMenu* menu) {
         }
     }
     return entries.join(QLatin1Char(' '));
-}
-
-QAction* findEntry(const QMenu* menu, const QString& caption) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == caption && !action->menu()) {
-            return action;
-        }
-        if (action->menu()) {
-            if (QAction* found = findEntry(action->menu(), caption)) {
-                return found;
-            }
-        }
-    }
-    return nullptr;
 }
 
 } // namespace

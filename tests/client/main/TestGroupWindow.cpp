@@ -13,6 +13,7 @@
 #include "tests/support/ModalWatch.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TreeText.h"
+#include "tests/support/UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,24 +33,8 @@
 
 using namespace client;
 using vm::test::answerAskText;
+using vm::test::findEntry;
 using vm::test::treeText;
-
-namespace {
-
-QAction* findEntry(const QMenu* menu, const QString& caption) {
-    for (QAction* action : menu->actions()) {
-        if (action->menu()) {
-            if (QAction* found = findEntry(action->menu(), caption)) {
-                return found;
-            }
-        } else if (action->text() == caption) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
 
 class TestGroupWindow : public QObject {
     Q_OBJECT

@@ -15,6 +15,7 @@
 #include "platform/ui/Notice.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/UserInput.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -30,26 +31,8 @@
 
 #include <functional>
 
-// Typing as a keyboard with an input method does: one key event per character, carrying its text.
-static void typeText(QWidget* w, const QString& text) {
-    for (QChar c : text) {
-        if (c == QLatin1Char('\n')) {
-            QTest::keyClick(w, Qt::Key_Return);
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-    }
-}
-
-// What a screen reader or a test tool does to put text into a control.
-static void setAccessibleText(QWidget* w, const QString& text) {
-    QAccessibleInterface* ai = QAccessible::queryAccessibleInterface(w);
-    QVERIFY(ai);
-    QAccessibleEditableTextInterface* editable = ai->editableTextInterface();
-    QVERIFY(editable);
-    editable->replaceText(0, ai->textInterface()->characterCount(), text);
-}
+using vm::test::setAccessibleText;
+using vm::test::typeText;
 
 static void doAccessibleAction(QWidget* w, const QString& action) {
     QAccessibleInterface* ai = QAccessible::queryAccessibleInterface(w);
