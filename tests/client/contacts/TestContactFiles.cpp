@@ -1,4 +1,3 @@
-#include "PictureBytes.h"
 #include "client/contacts/AttachmentPage.h"
 #include "client/contacts/PhotoImage.h"
 #include "client/contacts/PhotoPage.h"
@@ -7,6 +6,7 @@
 #include "tests/support/ContactEditFixture.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/ModalWatch.h"
+#include "tests/support/PictureBytes.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestFiles.h"
 

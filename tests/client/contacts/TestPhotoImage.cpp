@@ -1,5 +1,5 @@
-#include "PictureBytes.h"
 #include "client/contacts/PhotoImage.h"
+#include "tests/support/PictureBytes.h"
 
 #include <QTest>
 

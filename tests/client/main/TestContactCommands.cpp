@@ -13,10 +13,10 @@
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
-#include "tests/client/contacts/PictureBytes.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ModalWatch.h"
+#include "tests/support/PictureBytes.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UserInput.h"
 

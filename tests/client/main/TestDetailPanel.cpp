@@ -1,4 +1,3 @@
-#include "../contacts/PictureBytes.h"
 #include "client/contacts/PhotoImage.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/PictureBytes.h"
 #include "tests/support/Screenshot.h"
 
 #include <QApplication>

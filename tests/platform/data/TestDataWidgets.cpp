@@ -14,16 +14,15 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Notice.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/PictureBytes.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/UserInput.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
-#include <QBuffer>
 #include <QCalendarWidget>
 #include <QClipboard>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -284,12 +283,7 @@ void TestDataWidgets::dateEditKeepsNull() {
 }
 
 void TestDataWidgets::imageShowsBlob() {
-    QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray png = picturebytes::encoded(40, 20, Qt::red, "PNG");
     vm::Dataset pic;
     pic.setConnection(m_conn.get());
     pic.setSql("Select * from Pic Where ContactManID= 1");

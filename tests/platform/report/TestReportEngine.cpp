@@ -9,9 +9,9 @@
 #include "platform/ui/ChineseUi.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/PictureBytes.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -403,13 +403,7 @@ void fillEveryProperty(Report& report) {
     shape->setBrushColor(Qt::yellow);
     shape->setBrushClear(true);
     auto* image = report.addBand(BandKind::Footer, 7408)->add<Image>();
-    QImage picture(4, 3, QImage::Format_RGB32);
-    picture.fill(Qt::green);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    QVERIFY(image->setData(png));
+    QVERIFY(image->setData(picturebytes::encoded(4, 3, Qt::green, "PNG")));
     image->setStretch(true);
     image->setMaintainAspectRatio(false);
     image->setCenter(true);
