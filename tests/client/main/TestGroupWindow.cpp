@@ -45,6 +45,23 @@ private:
     // The window shown for the first time: default groups, tree and the first group's list.
     void showMain() { main = t->showMain(false); }
     QTreeWidget* tree() const { return main->TVGroup; }
+    // The group command of the row's name, as its menu entry runs it.
+    void runGroupCommand(const QString& command) {
+        if (command == QLatin1String("sibling"))
+            main->N_SameLevelClick();
+        else if (command == QLatin1String("child"))
+            main->N_ChildrenNodeClick();
+        else if (command == QLatin1String("rename"))
+            main->M_RenameClick();
+        else if (command == QLatin1String("up"))
+            main->N_MoveUpClick();
+        else if (command == QLatin1String("down"))
+            main->N_MoveDownClick();
+        else if (command == QLatin1String("delete"))
+            main->N_DeleteClick();
+        else
+            QFAIL(qPrintable(QStringLiteral("no such command: ") + command));
+    }
 
 private Q_SLOTS:
     void init() { t = std::make_unique<vm::test::MainWindowFixture>(vm::test::MainWindowOptions().notLoggedIn()); }
@@ -228,19 +245,7 @@ private Q_SLOTS:
             }
         });
         answer.start(0);
-        if (command == QLatin1String("sibling")) {
-            main->N_SameLevelClick();
-        } else if (command == QLatin1String("child")) {
-            main->N_ChildrenNodeClick();
-        } else if (command == QLatin1String("rename")) {
-            main->M_RenameClick();
-        } else if (command == QLatin1String("up")) {
-            main->N_MoveUpClick();
-        } else if (command == QLatin1String("down")) {
-            main->N_MoveDownClick();
-        } else {
-            main->N_DeleteClick();
-        }
+        runGroupCommand(command);
         QCOMPARE(asked, command == QLatin1String("sibling"));
         QVERIFY(vm::Dialogs::shown().isEmpty());
         QCOMPARE(t->groups(), groups);
@@ -350,17 +355,11 @@ private Q_SLOTS:
         t->exec("Create Trigger RefuseUpdate Before Update On ContactGroup Begin Select Raise(Abort, 'refused'); End");
         t->exec("Create Trigger RefuseDelete Before Delete On ContactGroup Begin Select Raise(Abort, 'refused'); End");
         vm::Dialogs::clearShown();
-        if (command == QLatin1String("rename")) {
+        if (command == QLatin1String("rename"))
             answerAskText(QStringLiteral("X"));
-            main->M_RenameClick();
-        } else if (command == QLatin1String("up")) {
-            main->N_MoveUpClick();
-        } else if (command == QLatin1String("down")) {
-            main->N_MoveDownClick();
-        } else {
+        else if (command == QLatin1String("delete"))
             vm::Dialogs::pushAnswer(QMessageBox::Yes);
-            main->N_DeleteClick();
-        }
+        runGroupCommand(command);
         QCOMPARE(t->groups(), QStringLiteral("1:A:0:1 2:B:0:2 3:C:0:3"));
         QCOMPARE(t->contacts(), QStringLiteral("b"));
         QCOMPARE(treeText(tree()), QStringLiteral("A B C"));
