@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,7 +15,6 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QScreen>
 
 namespace vm::report {
 
@@ -33,14 +31,11 @@ private:
     std::unique_ptr<QPrinter> m_printer;
 };
 
-double screenDpi() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->logicalDotsPerInch() : 96.0;
-}
-
-QPen penOf(const DrawCommand& cmd, double dpi) {
+// A pen at least one pixel of the device wide, also on a painter that scales the page down.
+QPen penOf(const QPainter& painter, const DrawCommand& cmd, double dpi) {
     QPen pen(cmd.penColor);
-    pen.setWidthF(std::max(1.0, cmd.penWidth * dpi / 72));
+    const double scale = painter.worldTransform().m11();
+    pen.setWidthF(std::max(scale > 0 ? 1 / scale : 1.0, cmd.penWidth * dpi / 72));
     switch (cmd.penStyle) {
     case PenStyle::Solid:
         pen.setStyle(Qt::SolidLine);
@@ -134,7 +129,7 @@ void paintText(QPainter& painter, const DeviceMeasurer& measurer, const DrawComm
 }
 
 void paintLine(QPainter& painter, const DrawCommand& cmd, const QRectF& r, double dpi) {
-    const QPen pen = penOf(cmd, dpi);
+    const QPen pen = penOf(painter, cmd, dpi);
     painter.setPen(pen);
     const double half = pen.widthF() / 2;
     switch (cmd.linePosition) {
@@ -154,7 +149,7 @@ void paintLine(QPainter& painter, const DrawCommand& cmd, const QRectF& r, doubl
 }
 
 void paintShape(QPainter& painter, const DrawCommand& cmd, const QRectF& r, double dpi) {
-    const QPen pen = penOf(cmd, dpi);
+    const QPen pen = penOf(painter, cmd, dpi);
     painter.setPen(pen);
     painter.setBrush(cmd.brushClear ? QBrush(Qt::NoBrush) : QBrush(cmd.color));
     const double half = pen.widthF() / 2;
@@ -203,7 +198,7 @@ int nextPreviewNumber(const QDir& dir) {
 std::unique_ptr<TextMeasurer> screenMeasurer() {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         return std::make_unique<PrinterMeasurer>(std::make_unique<QPrinter>(QPrinter::HighResolution));
-    return DeviceMeasurer::forResolution(screenDpi());
+    return DeviceMeasurer::forResolution(OutputDpi);
 }
 
 const TextMeasurer& sharedMeasurer() {
@@ -251,9 +246,29 @@ void paintPage(QPainter& painter, const Page& page) {
     }
 }
 
+QImage renderPage(const Page& page, double layoutDpiX, double layoutDpiY, double dpi) {
+    const QSize size(std::max(1, thouToPixels(page.width, dpi)), std::max(1, thouToPixels(page.height, dpi)));
+    QImage image(size, QImage::Format_RGB32);
+    const auto setDpi = [&image](double x, double y) {
+        image.setDotsPerMeterX(int(std::lround(x / 0.0254)));
+        image.setDotsPerMeterY(int(std::lround(y / 0.0254)));
+    };
+    // Fonts take their pixel sizes from the device's resolution: that of the layout while painting.
+    setDpi(layoutDpiX, layoutDpiY);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.scale(dpi / layoutDpiX, dpi / layoutDpiY);
+        paintPage(painter, page);
+    }
+    setDpi(dpi, dpi);
+    return image;
+}
+
 bool writePdf(Report& report, const QString& path, QString* error) {
     QPdfWriter writer(path);
     writer.setCreator(QStringLiteral("VmAddress"));
+    writer.setResolution(OutputDpi);
     const QPageSize size(QSizeF(report.pageWidth() / 1000.0, report.pageHeight() / 1000.0), QPageSize::Millimeter,
                          report.paperName(), QPageSize::ExactMatch);
     writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));

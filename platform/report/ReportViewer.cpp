@@ -187,16 +187,8 @@ void ReportViewer::showPage() {
     const double pixels = thouToPixelsF(page.width, dpi) * thouToPixelsF(page.height, dpi);
     if (pixels > MaxPixels)
         dpi *= std::sqrt(MaxPixels / pixels);
-    const QSize size(std::max(1, thouToPixels(page.width, dpi)), std::max(1, thouToPixels(page.height, dpi)));
-    m_image = QImage(size, QImage::Format_RGB32);
-    const int dotsPerMeter = int(std::lround(dpi / 0.0254));
-    m_image.setDotsPerMeterX(dotsPerMeter);
-    m_image.setDotsPerMeterY(dotsPerMeter);
-    m_image.fill(Qt::white);
-    {
-        QPainter p(&m_image);
-        paintPage(p, page);
-    }
+    m_image = renderPage(page, m_measurer->dpiX(), m_measurer->dpiY(), dpi);
+    const QSize size = m_image.size();
     m_area->resize(std::max(viewport()->width(), size.width() + 2 * Gap),
                    std::max(viewport()->height(), size.height() + 2 * Gap));
     m_area->update();

@@ -1,12 +1,19 @@
 #include "client/reports/rbPrvDlg.h"
 
+#include "client/reports/ContactReports.h"
+#include "platform/report/Devices.h"
+#include "platform/report/Generator.h"
 #include "platform/ui/ChineseUi.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/platform/report/SampleReport.h"
 #include "tests/support/Screenshot.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QMap>
+#include <QPdfWriter>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -19,6 +26,75 @@ using client::TrbPrintPreview;
 using vm::report::ReportViewer;
 
 namespace {
+
+// The printed list with numbers of 11 to 14 characters in the three telephone columns, each number in each column,
+// and addresses of growing length, which wrap and shrink in theirs.
+struct PhoneList {
+    static inline const QStringList Numbers{"0571-8812345",  "021-64381234-5", "0755-8612345",   "0731-84123456",
+                                            "13800138000",   "0898-66123456",  "028-8614317",    "0755-261234-8",
+                                            "028-24614803",  "0755-26123456",  "0755-261234567", "13912345678",
+                                            "0086-75526123", "020-38619723",   "0571-88123457",  "010-62345678-1"};
+    static inline const QStringList PhoneFields{"CorpPhone", "FaxNum", "PersonPhone"};
+
+    vm::MemData table;
+    vm::DataSource source{&table};
+    vm::report::DBPipeline pipeline{QStringLiteral("ppDBPipeline1")};
+    vm::report::Report report;
+
+    PhoneList() {
+        for (const char* field : {"Name", "Address", "CorpPhone", "FaxNum", "PersonPhone", "MobilePhone"})
+            table.addField(QString::fromLatin1(field), vm::FieldType::Text, 200);
+        table.open();
+        const QString address =
+            QStringLiteral("四川省成都市武侯区人民南路四段27号科技大厦18层1808室（地铁站东南出口步行五"
+                           "分钟，沿人民南路向南三百米，过天桥后右转）");
+        for (int i = 0; i < Numbers.size(); ++i) {
+            table.append();
+            table.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("联系人%1").arg(i + 1));
+            table.fieldByName(QStringLiteral("Address"))->setAsString(address.left(24 + 3 * i));
+            for (int f = 0; f < PhoneFields.size(); ++f)
+                table.fieldByName(PhoneFields[f])->setAsString(Numbers[(i + 5 * f) % Numbers.size()]);
+            table.post();
+        }
+        pipeline.setDataSource(&source);
+        report.setDataPipeline(&pipeline);
+        client::BuildContactListLayout(report);
+    }
+};
+
+// The text components of a page, one line each: text, font size, wrapped lines and box.
+QStringList textsOf(const vm::report::Page& page) {
+    QStringList texts;
+    for (const vm::report::DrawCommand& c : page.commands) {
+        if (c.kind != vm::report::DrawCommand::Kind::Text)
+            continue;
+        QStringList lines;
+        for (const vm::report::WrappedLine& l : c.lines)
+            lines << l.text;
+        texts << QStringLiteral("%1 %2pt [%3] %4,%5-%6,%7")
+                     .arg(c.text)
+                     .arg(c.font.pointSizeF())
+                     .arg(lines.join(QLatin1Char('|')))
+                     .arg(c.rect.left)
+                     .arg(c.rect.top)
+                     .arg(c.rect.right)
+                     .arg(c.rect.bottom);
+    }
+    return texts;
+}
+
+// Whether a pixel darker than mid grey lies wholly outside the box (in pixels) within the area around it.
+bool inkOutside(const QImage& image, const QRectF& box, const QRect& area) {
+    const QRect within = area.intersected(image.rect());
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x) {
+            const bool outside = x >= box.right() || y >= box.bottom() || x + 1 <= box.left() || y + 1 <= box.top();
+            if (outside && qGray(image.pixel(x, y)) < 128)
+                return true;
+        }
+    }
+    return false;
+}
 
 // The toolbar's items left to right: a button's name, "-" for a separator; hidden ones in brackets.
 QStringList toolbarItems(QToolBar* bar) {
@@ -56,6 +132,9 @@ private slots:
     void closeWaitsUntilPrinted();
     void printsToThePrinter();
     void reportPrintOpensItModally();
+    void previewLaysOutAsThePdf();
+    void numbersStayInTheirColumnsAtEveryZoom_data();
+    void numbersStayInTheirColumnsAtEveryZoom();
 };
 
 void TestPrintPreview::initTestCase() {
@@ -281,6 +360,86 @@ void TestPrintPreview::reportPrintOpensItModally() {
     QCOMPARE(title, QStringLiteral("报表预览"));
     QVERIFY(!vm::report::hasPreviewer()); // removed again at the end
     QVERIFY(!s.report.print());
+}
+
+// The preview wraps and shrinks every text as the PDF file does.
+void TestPrintPreview::previewLaysOutAsThePdf() {
+    PhoneList list;
+    TrbPrintPreview w;
+    w.AttachReportToViewer(&list.report);
+    w.show();
+    QTRY_VERIFY(!w.ppViewer1->busy());
+    shoot(&w, QStringLiteral("preview-whole"));
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
+    writer.setResolution(vm::report::OutputDpi);
+    const vm::report::DeviceMeasurer measurer(&writer);
+    list.report.setPrinting(true);
+    const vm::report::PageModel printed =
+        vm::report::Generator::generate(list.report, measurer, vm::report::printTime());
+    list.report.setPrinting(false);
+    QCOMPARE(w.ppViewer1->pageCount(), int(printed.size()));
+    QCOMPARE(textsOf(w.ppViewer1->pages().constFirst()), textsOf(printed.constFirst()));
+}
+
+void TestPrintPreview::numbersStayInTheirColumnsAtEveryZoom_data() {
+    QTest::addColumn<int>("percent"); // 0: the whole page in the window
+    QTest::newRow("whole page") << 0;
+    for (int percent : {50, 63, 75, 100, 117, 150, 200})
+        QTest::newRow(qPrintable(QStringLiteral("%1%").arg(percent))) << percent;
+}
+
+// Drawn at any zoom, a number ends inside its column: one column at a time, its boxes are widened to the right, so
+// that nothing clips the ink, and no ink may fall outside the box the number was laid out in.
+void TestPrintPreview::numbersStayInTheirColumnsAtEveryZoom() {
+    QFETCH(int, percent);
+    PhoneList list;
+    TrbPrintPreview w;
+    w.AttachReportToViewer(&list.report);
+    w.show();
+    QTRY_VERIFY(!w.ppViewer1->busy());
+    const vm::report::Page& page = w.ppViewer1->pages().constFirst();
+    const double dpi = percent ? QGuiApplication::primaryScreen()->logicalDotsPerInch() * percent / 100
+                               : w.ppViewer1->pageImage().dotsPerMeterX() * 0.0254;
+    const auto px = [dpi](int thou) { return vm::report::thouToPixelsF(thou, dpi); };
+    QMap<int, vm::report::Page> columns;
+    for (const vm::report::DrawCommand& c : page.commands) {
+        if (c.kind != vm::report::DrawCommand::Kind::Text || !PhoneList::Numbers.contains(c.text))
+            continue;
+        QCOMPARE(c.alignment, vm::report::TextAlignment::LeftJustified);
+        vm::report::Page& column = columns[c.rect.left];
+        column.width = page.width;
+        column.height = page.height;
+        column.commands << c;
+    }
+    QCOMPARE(columns.size(), PhoneList::PhoneFields.size());
+    const double layoutDpi = vm::report::OutputDpi;
+    QStringList outside;
+    for (vm::report::Page& column : columns) {
+        QCOMPARE(column.commands.size(), PhoneList::Numbers.size());
+        QList<QRectF> boxes;
+        for (vm::report::DrawCommand& c : column.commands) {
+            boxes << QRectF(QPointF(px(c.rect.left), px(c.rect.top)), QPointF(px(c.rect.right), px(c.rect.bottom)));
+            c.rect.right += 10000;
+        }
+        const QImage image = vm::report::renderPage(column, layoutDpi, layoutDpi, dpi);
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            if (inkOutside(image, boxes[i], boxes[i].adjusted(-2, 0, px(10000), 0).toAlignedRect()))
+                outside << QStringLiteral("%1 at %2 pt")
+                               .arg(column.commands[i].text)
+                               .arg(column.commands[i].font.pointSizeF());
+        }
+    }
+    QVERIFY2(outside.isEmpty(),
+             qPrintable(QStringLiteral("at %1 dpi: ").arg(dpi) + outside.join(QStringLiteral(", "))));
+    if (percent == 150) {
+        // For a person to look at: the page fitted to the width of a window made as wide as the page at this zoom.
+        w.showNormal();
+        QTest::mouseClick(w.ToolButton8, Qt::LeftButton);
+        w.resize(w.width() + int(px(page.width)) - w.ppViewer1->pageImage().width(), 900);
+        shoot(&w, QStringLiteral("preview-150"));
+    }
 }
 
 QTEST_MAIN(TestPrintPreview)
