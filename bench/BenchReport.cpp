@@ -1,6 +1,7 @@
 // Laying out 10,000 sample contacts as a list report and writing it as PDF, beside a bare reference doing the same
 // work by hand: reading the rows, measuring the wrapped columns of each line to break the pages, and (for the PDF)
-// drawing the same texts and rules with QPainter into a QPdfWriter. Run by hand: build/bench/BenchReport [copy]
+// drawing the same texts and rules with QPainter into a QPdfWriter; and the preview of 300 of them, laid out and paged
+// through in the viewer. Run by hand: build/bench/BenchReport [copy]
 #include "bench/BenchSupport.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DataSource.h"
@@ -8,6 +9,7 @@
 #include "platform/report/Devices.h"
 #include "platform/report/Generator.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportViewer.h"
 #include "platform/ui/ChineseUi.h"
 
 #include <QApplication>
@@ -207,6 +209,43 @@ int main(int argc, char* argv[]) {
                   .arg(QFileInfo(dir.filePath(QStringLiteral("list.pdf"))).size() / 1024)
                   .arg(QFileInfo(dir.filePath(QStringLiteral("reference.pdf"))).size() / 1024),
               pdf, QStringLiteral("ms"), unlike);
+
+    // The preview of a list of 300: laid out in the viewer, then every page shown in turn.
+    vm::Dataset few;
+    few.setConnection(&connection);
+    few.setSql(sql + QStringLiteral(" Limit 300"));
+    vm::DataSource fewSource(&few);
+    pipeline.setDataSource(&fewSource);
+    few.open();
+    ReportViewer viewer;
+    viewer.resize(1280, 960);
+    viewer.show();
+    const bench::Measured generated = bench::measureOurs(Rounds, [&] {
+        return bench::msOf([&] {
+            viewer.setReport(&report);
+            while (viewer.busy())
+                QCoreApplication::processEvents();
+        });
+    });
+    table.noReference(QStringLiteral("preview of the list, lay out in the viewer"),
+                      QStringLiteral("300 rows, %1 pages").arg(viewer.pageCount()), generated,
+                      QStringLiteral("the viewer's steps from the event loop have no counterpart by hand"));
+    using Zoom = ReportViewer::ZoomSetting;
+    for (const auto& [zoom, name] : {std::pair{Zoom::WholePage, "whole page"}, std::pair{Zoom::Percent100, "100 %"}}) {
+        viewer.setZoomSetting(zoom);
+        const bench::Measured paged = bench::measureOurs(Rounds, [&] {
+            viewer.lastPage();
+            return bench::msOf([&] {
+                       for (int i = 1; i <= viewer.pageCount(); ++i)
+                           viewer.gotoPage(i);
+                   }) /
+                   viewer.pageCount();
+        });
+        table.noReference(
+            QStringLiteral("preview of the list, show one page at %1").arg(QLatin1String(name)),
+            QStringLiteral("%1 x %2 pixels").arg(viewer.pageImage().width()).arg(viewer.pageImage().height()), paged,
+            QStringLiteral("drawing the page is the viewer's own work"));
+    }
     if (argc > 1)
         QFile::copy(dir.filePath(QStringLiteral("list.pdf")), QString::fromLocal8Bit(argv[1]));
     return 0;
