@@ -81,7 +81,10 @@ void ReportViewer::setReport(Report* report) {
     m_report = report;
     if (m_report) {
         connect(m_report, &Report::changed, this, [this] {
-            if (!m_busy)
+            // A change while busy waits for the pages under way, which may hold some laid out before it.
+            if (m_busy)
+                m_changedWhileBusy = true;
+            else
                 QTimer::singleShot(0, this, &ReportViewer::regenerate);
         });
     }
@@ -91,6 +94,7 @@ void ReportViewer::setReport(Report* report) {
 void ReportViewer::regenerate() {
     if (m_busy)
         return;
+    m_changedWhileBusy = false;
     m_pages.clear();
     m_pageIndex = 0;
     if (!m_report) {
@@ -132,6 +136,8 @@ void ReportViewer::setBusy(bool busy) {
         return;
     m_busy = busy;
     emit printStateChanged();
+    if (!busy && m_changedWhileBusy)
+        QTimer::singleShot(0, this, &ReportViewer::regenerate);
 }
 
 void ReportViewer::setStatus(const QString& text) {

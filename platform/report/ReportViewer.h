@@ -82,6 +82,7 @@ private:
     int m_pageIndex = 0;
     ZoomSetting m_zoomSetting = ZoomSetting::WholePage;
     bool m_busy = false;
+    bool m_changedWhileBusy = false;
     QString m_status;
     QImage m_image;
     QWidget* m_area;

@@ -760,6 +760,16 @@ void TestReportEngine::viewerPagesAndZooms() {
     // A change of the layout lays the pages out anew.
     s.report.band(BandKind::Detail)->setHeight(40000);
     QTRY_VERIFY(viewer.pageCount() > 3 && !viewer.busy());
+    // Also one made after the first page is laid out: once the pages are done, all of them anew.
+    const QMetaObject::Connection whileBusy = QObject::connect(&viewer, &ReportViewer::statusChanged, [&] {
+        if (viewer.statusText() == QStringLiteral("正在生成第 2 页"))
+            s.report.band(BandKind::Detail)->setHeight(20000);
+    });
+    viewer.setReport(&s.report);
+    QTRY_VERIFY(!viewer.busy());
+    QObject::disconnect(whileBusy);
+    QTRY_VERIFY(!viewer.busy() && viewer.pageCount() == 3);
+    QCOMPARE(countStarting(viewer.pages().constFirst(), QStringLiteral("r")), 11);
 }
 
 QTEST_MAIN(TestReportEngine)
