@@ -22,12 +22,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -510,6 +513,53 @@ private Q_SLOTS:
         QVERIFY(shownTexts().constFirst().startsWith(QStringLiteral("无法读取报表模板")));
         t->exec("Update ReportList Set IsDefault=0");
         QVERIFY(run(QStringLiteral("TB_Print")).contains(QStringLiteral("通讯录")));
+    }
+
+    // Each preview of a report printed again, or after another, lays its pages out to the end; it is closed once
+    // idle, and shut after ten seconds of work, which fails the test.
+    void everyPreviewFinishesItsLayout_data() {
+        QTest::addColumn<QStringList>("commands");
+        QTest::newRow("list twice") << QStringList{"TB_Print", "TB_Print"};
+        QTest::newRow("list, cards, list") << QStringList{"TB_Print", "N34", "N21"};
+        QTest::newRow("cards twice") << QStringList{"N34", "N34"};
+        QTest::newRow("selected rows, then the list") << QStringList{"N12", "TB_Print", "N12"};
+    }
+    void everyPreviewFinishesItsLayout() {
+        QFETCH(QStringList, commands);
+        QStringList names;
+        for (int i = 1; i <= 120; ++i)
+            names << QStringLiteral("人%1").arg(i);
+        contacts(names);
+        showMain();
+        main->dxDBGrid1->view()->selectionModel()->select(main->dxDBGrid1->gridModel()->indexOfSourceRow(0),
+                                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        PrintPreviewRegistration registration;
+        QStringList previews;
+        QElapsedTimer shown;
+        QPointer<TrbPrintPreview> current;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] {
+            auto* w = qobject_cast<TrbPrintPreview*>(QApplication::activeModalWidget());
+            if (!w)
+                return;
+            if (w != current) {
+                current = w;
+                shown.start();
+            }
+            if (!w->ppViewer1->busy() && w->ppViewer1->pageCount() > 0) {
+                previews << QStringLiteral("%1 pages").arg(w->ppViewer1->pageCount());
+                QTest::mouseClick(w->ToolButton5, Qt::LeftButton);
+            } else if (shown.elapsed() > 10000) {
+                previews << QStringLiteral("stuck: ") + w->ppViewer1->statusText();
+                w->hide();
+            }
+        });
+        timer.start(20);
+        for (const QString& command : commands)
+            main->Commands().action(command)->trigger();
+        QCOMPARE(previews.size(), commands.size());
+        for (const QString& preview : previews)
+            QVERIFY2(!preview.startsWith(QStringLiteral("stuck")), qPrintable(preview));
     }
 
     // Through the real preview window, for a person to look at.
