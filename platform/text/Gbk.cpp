@@ -1,22 +1,89 @@
 #include "platform/text/Gbk.h"
 
-#include <QTextCodec>
+#include <unicode/ucnv.h>
+
+#include <stdexcept>
 
 namespace vm {
 
 namespace {
-QTextCodec* gbkCodec() {
-    // QStringConverter does not know GBK on Qt 6.4; the Core5Compat codec does.
-    static QTextCodec* codec = QTextCodec::codecForName("GBK");
-    return codec;
+
+// The GBK codec of the compatibility module opens an ICU converter for every call made without a state, which
+// costs more than converting a name. Each thread keeps one open (a converter is not to be shared) and resets it
+// before each use, so a call sees nothing another left half done, as with a converter of its own.
+class GbkConverter {
+public:
+    GbkConverter() {
+        UErrorCode error = U_ZERO_ERROR;
+        m_converter = ucnv_open("GBK", &error);
+        if (U_FAILURE(error) || !m_converter)
+            throw std::runtime_error("no GBK converter");
+        ucnv_setSubstChars(m_converter, "?", 1, &error);
+    }
+    ~GbkConverter() { ucnv_close(m_converter); }
+    GbkConverter(const GbkConverter&) = delete;
+    GbkConverter& operator=(const GbkConverter&) = delete;
+    UConverter* fresh() {
+        ucnv_reset(m_converter);
+        return m_converter;
+    }
+
+private:
+    UConverter* m_converter = nullptr;
+};
+
+UConverter* gbkConverter() {
+    thread_local GbkConverter converter;
+    return converter.fresh();
 }
+
+// As the codec converts without a state: no flush, so a lone lead byte or high surrogate at the end is dropped.
+QByteArray encode(const QString& text) {
+    UConverter* converter = gbkConverter();
+    QByteArray bytes(UCNV_GET_MAX_BYTES_FOR_STRING(text.size(), ucnv_getMaxCharSize(converter)), Qt::Uninitialized);
+    const auto* from = reinterpret_cast<const UChar*>(text.utf16());
+    const UChar* end = from + text.size();
+    qsizetype written = 0;
+    for (;;) {
+        char* to = bytes.data() + written;
+        UErrorCode error = U_ZERO_ERROR;
+        ucnv_fromUnicode(converter, &to, bytes.data() + bytes.size(), &from, end, nullptr, false, &error);
+        written = to - bytes.data();
+        if (from >= end || (U_FAILURE(error) && error != U_BUFFER_OVERFLOW_ERROR))
+            break;
+        bytes.resize(bytes.size() * 2);
+    }
+    bytes.resize(written);
+    return bytes;
+}
+
+QString decode(const QByteArray& bytes) {
+    UConverter* converter = gbkConverter();
+    QString text(bytes.size() + 2, Qt::Uninitialized);
+    const char* from = bytes.constData();
+    const char* end = from + bytes.size();
+    qsizetype written = 0;
+    for (;;) {
+        auto* start = reinterpret_cast<UChar*>(text.data());
+        UChar* to = start + written;
+        UErrorCode error = U_ZERO_ERROR;
+        ucnv_toUnicode(converter, &to, start + text.size(), &from, end, nullptr, false, &error);
+        written = to - start;
+        if (from >= end || (U_FAILURE(error) && error != U_BUFFER_OVERFLOW_ERROR))
+            break;
+        text.resize(text.size() * 2);
+    }
+    text.resize(written);
+    return text;
+}
+
 } // namespace
 
 // ASCII is the same in GBK: most texts (addresses, keys, connection strings) skip the converter.
 QByteArray toGbk(const QString& text) {
     for (const QChar c : text) {
         if (c.unicode() >= 0x80)
-            return gbkCodec()->fromUnicode(text);
+            return encode(text);
     }
     return text.toLatin1();
 }
@@ -24,7 +91,7 @@ QByteArray toGbk(const QString& text) {
 QString fromGbk(const QByteArray& bytes) {
     for (const char c : bytes) {
         if (static_cast<unsigned char>(c) >= 0x80)
-            return gbkCodec()->toUnicode(bytes);
+            return decode(bytes);
     }
     return QString::fromLatin1(bytes);
 }
