@@ -74,7 +74,42 @@ QString formatDateTime(const QDateTime& dateTime) {
     return plainYear(date) ? plainDate(date, &time) : dateTime.toString(DateTime);
 }
 
+namespace {
+
+int digitAt(const QString& text, int i) {
+    const char16_t c = text[i].unicode();
+    return c >= u'0' && c <= u'9' ? c - u'0' : -1;
+}
+
+bool dateSeparator(QChar c) {
+    return c == u'-' || c == u'/' || c == u'.';
+}
+
+// "yyyy-MM-dd" in ASCII digits, by far the most common form, read without the expression (which reads it the
+// same); false for any other text.
+bool plainDateText(const QString& text, QDate* date) {
+    if (text.size() != 10 || !dateSeparator(text[4]) || !dateSeparator(text[7]))
+        return false;
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int widths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = 0; i < widths[p]; ++i) {
+            const int d = digitAt(text, starts[p] + i);
+            if (d < 0)
+                return false;
+            parts[p] = parts[p] * 10 + d;
+        }
+    }
+    *date = QDate(parts[0], parts[1], parts[2]);
+    return true;
+}
+
+} // namespace
+
 QDateTime parseDateTime(const QString& text, Qt::TimeSpec spec) {
+    if (QDate date; plainDateText(text, &date))
+        return date.isValid() ? QDateTime(date, QTime(0, 0, 0), spec) : QDateTime();
     static const QRegularExpression re(
         QStringLiteral(R"(^\s*(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
     const auto m = re.match(text);
