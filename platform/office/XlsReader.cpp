@@ -748,13 +748,18 @@ QString XlsReader::serialText(double serial, bool from1904) {
     return seconds ? date + QLatin1Char(' ') + time : date;
 }
 
-QVariant XlsReader::value(int row, int column) const {
+const XlsReader::Cell* XlsReader::cellAt(int row, int column) const {
     if (row < 0 || column < 0 || row >= m_rows || column >= m_columns)
-        return {};
+        return nullptr;
     const std::vector<Cell>& cells = m_cells[size_t(row)];
     const auto at =
         std::lower_bound(cells.begin(), cells.end(), column, [](const Cell& c, int col) { return c.column < col; });
-    if (at == cells.end() || at->column != column)
+    return at == cells.end() || at->column != column ? nullptr : &*at;
+}
+
+QVariant XlsReader::value(int row, int column) const {
+    const Cell* at = cellAt(row, column);
+    if (!at)
         return {};
     switch (at->kind) {
     case Kind::Blank:
@@ -784,16 +789,26 @@ QString XlsReader::numberText(double value) {
 }
 
 QString XlsReader::text(int row, int column) const {
-    const QVariant v = value(row, column);
-    switch (v.typeId()) {
-    case QMetaType::Double:
-        return numberText(v.toDouble());
-    case QMetaType::Bool:
+    // What value() holds, as text, without making the variant first: an import asks for every cell.
+    const Cell* cell = cellAt(row, column);
+    if (!cell)
+        return {};
+    switch (cell->kind) {
+    case Kind::Blank:
+        return {};
+    case Kind::Text:
+        return m_strings[size_t(cell->string)];
+    case Kind::Boolean:
         // As the platform's variant-to-text conversion writes a boolean.
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return v.toString();
+        return cell->flag ? QStringLiteral("True") : QStringLiteral("False");
+    case Kind::Date:
+        if (QString text = serialText(cell->number, m_1904); !text.isEmpty())
+            return text;
+        [[fallthrough]];
+    case Kind::Number:
+        return numberText(cell->number);
     }
+    return {};
 }
 
 } // namespace vm

@@ -58,6 +58,7 @@ private:
         QString name;
         quint32 offset;
     };
+    const Cell* cellAt(int row, int column) const;
     bool readGlobals();
     bool readSheet(quint32 offset);
     void addCell(quint32 row, Cell cell);
