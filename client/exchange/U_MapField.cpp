@@ -20,6 +20,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include <stdexcept>
@@ -279,30 +280,44 @@ int TFm_MapField::FindOrCreateGroup(const QString& name) {
 
 void TFm_MapField::StoreCell(vm::Field* field, int code, int row, int column) {
     const QString text = m_book.text(row, column);
+    // A number or a date stored is never blank: only the other outcomes need the blank check below.
     switch (code) {
     case SexTarget: {
         const int sex = SexCodeFromText(text);
-        field->setValue(sex == -1 ? QVariant() : QVariant(sex));
-        break;
+        if (sex != -1)
+            field->setValue(sex);
+        else
+            field->clear();
+        return;
     }
     case BirthDayTarget:
-        if (!text.isEmpty() && text != NoDateText)
+        if (!text.isEmpty() && text != NoDateText) {
             field->setValue(cellDate(text));
+            return;
+        }
         break;
     case AddTimeTarget:
     case UpdateTimeTarget:
         if (!text.isEmpty() && text != NoDateText)
             field->setValue(cellDate(text));
         else
-            field->setValue(m_today);
-        break;
+            field->setValue(code == AddTimeTarget ? m_today.addTime : m_today.updateTime);
+        return;
     case GroupTarget:
         field->setValue(FindOrCreateGroup(text));
-        break;
-    default:
+        return;
+    default: {
         // Several columns mapped to one text field are joined left to right.
-        field->setValue(fitted(field, field->asString() + text.trimmed()));
+        const QString joined = fitted(field, field->asString() + text.trimmed());
+        field->setValue(joined);
+        // A text field keeps the text as given; other types may read it otherwise.
+        if (field->dataType() == vm::FieldType::Text || field->dataType() == vm::FieldType::Memo) {
+            if (joined.trimmed().isEmpty())
+                field->clear();
+            return;
+        }
         break;
+    }
     }
     if (field->asString().trimmed().isEmpty())
         field->clear();
@@ -322,10 +337,10 @@ void TFm_MapField::ImportRow(int row, int selectedGroupId) {
             StoreCell(field, m_codes[i], row, i);
     }
     m_row.py->setValue(fitted(m_row.py, GetPinyinInitials(m_row.name->asString()).trimmed()));
-    for (vm::Field* f : {m_row.addTime, m_row.updateTime}) {
-        if (f->isNull())
-            f->setValue(m_today);
-    }
+    if (m_row.addTime->isNull())
+        m_row.addTime->setValue(m_today.addTime);
+    if (m_row.updateTime->isNull())
+        m_row.updateTime->setValue(m_today.updateTime);
     contact->post();
 }
 
@@ -356,7 +371,17 @@ bool TFm_MapField::ImportRows() {
         vm::Dialogs::information(this, ImportFailedText + QLatin1Char('\n') + QString::fromUtf8(e.what()));
         return false;
     }
-    m_today = vm::Clock::today();
+    // Today as each field stores it, converted once instead of for every row (a date-time field asks the time
+    // zone for the day's start); a value the field refuses is left for the first row to report.
+    const auto todayFor = [](const vm::Field* field, const QDate& today) {
+        try {
+            return field->convert(today);
+        } catch (const std::exception&) {
+            return QVariant(today);
+        }
+    };
+    const QDate today = vm::Clock::today();
+    m_today = {todayFor(m_row.addTime, today), todayFor(m_row.updateTime, today)};
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FGroupsAdded = false;
@@ -375,9 +400,11 @@ bool TFm_MapField::ImportRows() {
     contact->setReadBackInserts(false);
     try {
         vm::Transaction transaction(*contact->connection());
+        // Fifty updates show a long import moving; each one paints the window, which costs more than many rows.
+        const int step = std::max(ProgressStep, rows / 50);
         for (; row < rows; ++row) {
             ImportRow(row, selectedGroupId);
-            if (row % ProgressStep == 0)
+            if (row % step == 0)
                 m_progress->setRow(row);
         }
         m_progress->setRow(rows - 1);

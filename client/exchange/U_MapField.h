@@ -41,7 +41,7 @@ class TFm_MapField : public vm::FormDialog {
 public:
     static inline const QString NoExcelText = QStringLiteral("您机器上未装Excel,无法读取数据");
     static inline const QString ImportFailedText = QStringLiteral("导入出错");
-    // Rows between two updates of the progress window.
+    // Rows between two updates of the progress window, at least.
     static constexpr int ProgressStep = 250;
 
     TFm_MapField(QWidget* owner, const ExcelImportSources& sources);
@@ -98,7 +98,11 @@ private:
         vm::Field* addTime = nullptr;
         vm::Field* updateTime = nullptr;
     } m_row;
-    QDate m_today;
+    // Today as AddTime and UpdateTime store it.
+    struct Today {
+        QVariant addTime;
+        QVariant updateTime;
+    } m_today;
 };
 
 // Lets the user map the columns of the workbook at path and import its rows.
