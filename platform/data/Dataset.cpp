@@ -6,6 +6,7 @@
 #include "platform/text/DateFormats.h"
 
 #include <exception>
+#include <utility>
 
 namespace vm {
 
@@ -171,7 +172,10 @@ void Dataset::buildFields(const QList<ColumnInfo>& columns) {
         f->m_column = c;
         f->m_key = info.key;
         f->m_autoIncrement = info.autoIncrement;
-        f->m_table = info.table;
+        // Fields of one table share its name's text: a posted row compares every field's table with it, and shared
+        // texts compare equal at once.
+        f->m_table =
+            !m_fields.empty() && m_fields.back()->m_table == info.table ? m_fields.back()->m_table : info.table;
         f->m_origin = info.origin.isEmpty() ? info.name : info.origin;
         m_fields.push_back(std::move(f));
     }
@@ -657,8 +661,9 @@ void Dataset::post() {
         return;
     const QString table = writeTable();
     if (m_state == State::Insert) {
-        QStringList columns;
-        QVariantList values;
+        // Taken out while in use, so a post made meanwhile (none is expected) builds its own.
+        QStringList columns = std::exchange(m_postColumns, {});
+        QVariantList values = std::exchange(m_postValues, {});
         columns.reserve(qsizetype(m_fields.size()));
         values.reserve(qsizetype(m_fields.size()));
         const Field* keyField = nullptr;
@@ -674,6 +679,10 @@ void Dataset::post() {
             values << v;
         }
         const QVariant key = applyInsert(table, columns, values, keyField);
+        columns.clear();
+        values.clear();
+        m_postColumns = std::move(columns);
+        m_postValues = std::move(values);
         // SQLite gives every row a rowid, so rows of keyless tables are read back too.
         const bool byRowid = !keyField && m_connection && m_connection->engine() == Dialect::Engine::Sqlite;
         if (keyField && !key.isNull() && m_buffer[size_t(keyField->m_column)].isNull())
@@ -822,15 +831,21 @@ QVariant Dataset::applyInsert(const QString& table, const QStringList& columns, 
         m_insertSql = insertStatement(table, columns, values).sql;
         m_insertTable = table;
         m_insertColumns = columns;
+        // A copy of its own: the caller's list is emptied and used again for the next row.
+        m_insertColumns.detach();
     }
-    SqlParams params;
+    SqlParams params = std::exchange(m_insertParams, {});
     params.reserve(values.size());
     for (const QVariant& v : values)
         params.append({QString(), v});
+    QVariant key;
     if (keyField || m_connection->engine() == Dialect::Engine::Sqlite)
-        return m_connection->insertReturningKey(m_insertSql, params);
-    m_connection->execute(m_insertSql, params);
-    return {};
+        key = m_connection->insertReturningKey(m_insertSql, params);
+    else
+        m_connection->execute(m_insertSql, params);
+    params.clear();
+    m_insertParams = std::move(params);
+    return key;
 }
 
 Dataset::Statement Dataset::insertStatement(const QString& table, const QStringList& columns,

@@ -194,6 +194,10 @@ private:
     QString m_insertTable;
     QStringList m_insertColumns;
     QString m_insertSql;
+    // The lists an insert is built in, kept empty from row to row so a long run of posts allocates them once.
+    QStringList m_postColumns;
+    QVariantList m_postValues;
+    SqlParams m_insertParams;
     bool m_refreshPending = false;
     int m_calcCount = 0;
     // Filled while a row's calculated fields are computed.
