@@ -448,7 +448,8 @@ QByteArray Dataset::encodeRow(const std::vector<QVariant>& values) const {
     RowCodec::Writer w(int(m_columns.size()));
     for (int c = 0; c < m_columns.size(); ++c) {
         const QVariant& v = values[size_t(c)];
-        if (v.isNull()) {
+        // Most cells of a new row were never set: their empty variant is known null without asking its type.
+        if (!v.isValid() || v.isNull()) {
             w.addNull();
             continue;
         }
@@ -673,7 +674,7 @@ void Dataset::post() {
             if (f->m_key && f->m_autoIncrement && !keyField)
                 keyField = f.get();
             const QVariant& v = m_buffer[size_t(f->m_column)];
-            if (v.isNull() && !m_assigned[size_t(f->m_column)])
+            if (!m_assigned[size_t(f->m_column)] && (!v.isValid() || v.isNull()))
                 continue;
             columns << f->m_origin;
             values << v;
