@@ -43,6 +43,36 @@ private Q_SLOTS:
         QCOMPARE(vm::fromGbk(cut), expected);
     }
 
+    // Half a character at the end is dropped, and the next conversion starts clean (the converter is kept).
+    void halfCharacterAtEnd() {
+        QCOMPARE(vm::fromGbk(QByteArray("\xD5")), QString());
+        QCOMPARE(vm::fromGbk(QByteArray("\xD5\xC5")), QStringLiteral("张"));
+        QCOMPARE(vm::toGbk(QStringLiteral("张") + QChar(0xD800)), QByteArray("\xD5\xC5"));
+        QCOMPARE(vm::toGbk(QStringLiteral("三")), QByteArray("\xC8\xFD"));
+    }
+
+    void plainDates_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");
+        const QDateTime march7(QDate(1980, 3, 7), QTime(0, 0), Qt::UTC);
+        QTest::newRow("dashes") << QStringLiteral("1980-03-07") << march7;
+        QTest::newRow("slashes") << QStringLiteral("1980/03/07") << march7;
+        QTest::newRow("mixed") << QStringLiteral("1980.03-07") << march7;
+        QTest::newRow("no such day") << QStringLiteral("1980-02-30") << QDateTime();
+        QTest::newRow("letter") << QStringLiteral("1980-0x-07") << QDateTime();
+        QTest::newRow("other separator") << QStringLiteral("1980:03:07") << QDateTime();
+        QTest::newRow("padded") << QStringLiteral(" 1980-3-7 ") << march7;
+    }
+    // In the time spec asked for, whether read by the short way or the expression.
+    void plainDates() {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const QDateTime parsed = vm::DateFormats::parseDateTime(text, Qt::UTC);
+        QCOMPARE(parsed, expected);
+        if (expected.isValid())
+            QCOMPARE(parsed.timeSpec(), Qt::UTC);
+    }
+
     void conversions() {
         QCOMPARE(vm::toInt(QStringLiteral("5988")), 5988);
         QCOMPARE(vm::toInt(QStringLiteral("-3")), -3);
