@@ -183,12 +183,16 @@ public:
                 continue;
             }
             const uchar* c = p.data + m_at;
+            // Written in place: appending a character at a time checks the room for each of them.
+            const qsizetype at = out->size();
+            out->resize(at + n);
+            QChar* to = out->data() + at;
             if (wide) {
                 for (int i = 0; i < n; ++i)
-                    out->append(QChar(u16(c + 2 * i)));
+                    to[i] = QChar(u16(c + 2 * i));
             } else {
                 for (int i = 0; i < n; ++i)
-                    out->append(QChar(c[i]));
+                    to[i] = QChar(c[i]);
             }
             count -= n;
             m_at += n * width;
