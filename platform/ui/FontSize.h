@@ -4,6 +4,9 @@ class QWidget;
 
 namespace vm {
 
+// The size the windows were laid out for.
+constexpr int DesignFontPoints = 9;
+
 // Sets a window's font size and hands it down to every control that takes its parent's font.
 void setWindowFontSize(QWidget* window, int points);
 

@@ -30,10 +30,20 @@ FormDialog::FormDialog(QWidget* parent, const FontHook& applyFontSize) : QDialog
 
 void FormDialog::setClientSize(int width, int height) {
     m_clientSizeSet = true;
+    m_clientSize = QSize(width, height);
     if (m_sizeable)
         resize(width, height);
     else
-        setFixedSize(width, height);
+        fitClientSize();
+}
+
+void FormDialog::fitClientSize() {
+    QSize size = m_clientSize;
+    // The designed size holds the design's font; a larger one needs more room than the layout can squeeze out.
+    QLayout* box = layout();
+    if (box && font().pointSizeF() > DesignFontPoints)
+        size = size.expandedTo(box->totalMinimumSize());
+    setFixedSize(size);
 }
 
 void FormDialog::setSizeable(bool on) {
@@ -84,8 +94,10 @@ void FormDialog::fixSize() {
             adjustSize();
         return;
     }
-    if (m_clientSizeSet)
+    if (m_clientSizeSet) {
+        fitClientSize();
         return;
+    }
     if (QLayout* box = layout()) {
         box->setSizeConstraint(QLayout::SetFixedSize);
         box->activate();
@@ -113,6 +125,15 @@ void FormDialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void FormDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // A font size set on the open dialog: before it opens, showing it hands the size down and fits.
+    if (event->type() == QEvent::FontChange && m_placed && !m_sizeable && m_clientSizeSet) {
+        handDownFontSize(this);
+        fitClientSize();
+    }
 }
 
 } // namespace vm

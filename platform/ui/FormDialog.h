@@ -30,7 +30,8 @@ public:
     // Throws std::invalid_argument without a parent. The hook runs here, so a failure in it fails the creation.
     explicit FormDialog(QWidget* parent, const FontHook& applyFontSize = {});
 
-    // A fixed client area of this size; without it the size is fixed to the layout's size when first shown.
+    // A fixed client area of this size; without it the size is fixed to the layout's size when first shown. A larger
+    // font than the design's grows the area as far as the layout needs, so no caption is cut.
     void setClientSize(int width, int height);
     // A sizeable window (a log or list window) instead of a fixed one.
     void setSizeable(bool on);
@@ -51,9 +52,11 @@ public:
 protected:
     // Esc clicks Cancel (so its handler runs), or rejects when there is no Cancel button.
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void fixSize();
+    void fitClientSize();
     void place();
 
     Placement m_placement = Placement::DesktopCentre;
@@ -61,6 +64,7 @@ private:
     QPushButton* m_cancel = nullptr;
     bool m_sizeable = false;
     bool m_clientSizeSet = false;
+    QSize m_clientSize;
     bool m_placed = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -394,6 +395,68 @@ private Q_SLOTS:
         shoot(&dialog, QStringLiteral("options-13pt-system-page"));
         QTest::mouseClick(dialog.RB_SmallFont, Qt::LeftButton);
         QVERIFY(!dialog.cbxFontSize->isEnabled());
+        skin.setActive(false);
+    }
+
+    // At the large size the dialog grows until every caption is whole, whether the size was stored before it
+    // opened or is being previewed; at 9 pt it keeps its designed size.
+    void captionsWholeAtLargeFont_data() {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("stored") << true;
+        QTest::newRow("previewed") << false;
+    }
+    void captionsWholeAtLargeFont() {
+        QFETCH(bool, stored);
+        vm::SkinEngine skin;
+        skin.setStore(vm::SkinStore::builtIn());
+        skin.loadFromStore(1);
+        skin.setActive(true);
+        if (stored) {
+            f->writeIni("System", "FontSizeStyle", "1");
+            f->writeIni("System", "FontSize", "13");
+        }
+        TFm_Option dialog(host());
+        dialog.show();
+        if (!stored) {
+            QCOMPARE(dialog.size(), QSize(333, 381));
+            shoot(&dialog, QStringLiteral("options-9"));
+            QTest::mouseClick(dialog.RB_BigFont, Qt::LeftButton);
+            dialog.cbxFontSize->setCurrentIndex(4);
+            emit dialog.cbxFontSize->activated(4);
+        }
+        QCOMPARE(dialog.font().pointSize(), 13);
+        int checked = 0;
+        for (int page = 0; page < dialog.PageControl1->count(); ++page) {
+            dialog.PageControl1->setCurrentIndex(page);
+            QCoreApplication::sendPostedEvents();
+            for (QWidget* control : dialog.PageControl1->currentWidget()->findChildren<QWidget*>()) {
+                if (!control->isVisible())
+                    continue;
+                QSize needed;
+                if (auto* label = qobject_cast<QLabel*>(control); label && !label->text().isEmpty())
+                    needed = label->sizeHint();
+                else if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control))
+                    needed = control->sizeHint();
+                else if (qobject_cast<QGroupBox*>(control))
+                    needed = QSize(control->minimumSizeHint().width(), 0);
+                else
+                    continue;
+                ++checked;
+                const QString name = control->objectName() + QLatin1Char(' ') + control->metaObject()->className();
+                QVERIFY2(control->width() >= needed.width() && control->height() >= needed.height(), qPrintable(name));
+                const QRect onDialog(control->mapTo(&dialog, QPoint(0, 0)), control->size());
+                QVERIFY2(dialog.rect().contains(onDialog), qPrintable(name));
+            }
+        }
+        // Every caption on view, on all four pages.
+        QCOMPARE(checked, 21);
+        dialog.PageControl1->setCurrentIndex(0);
+        shoot(&dialog, QStringLiteral("options-13"));
+        if (!stored) {
+            dialog.cbxFontSize->setCurrentIndex(0);
+            emit dialog.cbxFontSize->activated(0);
+            QCOMPARE(dialog.size(), QSize(333, 381));
+        }
         skin.setActive(false);
     }
 
