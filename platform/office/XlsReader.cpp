@@ -1,5 +1,7 @@
 #include "platform/office/XlsReader.h"
 
+#include "platform/office/Biff8Records.h"
+
 #include "platform/text/DateFormats.h"
 
 #include <QDate>
@@ -32,29 +34,7 @@ const QString StringsText = QStringLiteral("工作簿的字符串表无法读取
 const QString EncryptedText = QStringLiteral("工作簿已加密");
 const QString NoSheetText = QStringLiteral("工作簿中没有可读的工作表");
 
-enum RecordType : quint16 {
-    Formula = 0x0006,
-    Eof = 0x000A,
-    DateMode = 0x0022,
-    FilePass = 0x002F,
-    Continue = 0x003C,
-    CodePage = 0x0042,
-    BoundSheet = 0x0085,
-    MulRk = 0x00BD,
-    MulBlank = 0x00BE,
-    RString = 0x00D6,
-    Xf = 0x00E0,
-    Sst = 0x00FC,
-    LabelSst = 0x00FD,
-    Blank = 0x0201,
-    Number = 0x0203,
-    Label = 0x0204,
-    BoolErr = 0x0205,
-    String = 0x0207,
-    Rk = 0x027E,
-    Format = 0x041E,
-    Bof = 0x0809,
-};
+using namespace biff8;
 
 constexpr int MaxColumns = 256;
 constexpr int MaxRows = 65536;

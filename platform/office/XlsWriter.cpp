@@ -1,5 +1,7 @@
 #include "platform/office/XlsWriter.h"
 
+#include "platform/office/Biff8Records.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -30,26 +32,7 @@ constexpr int MaxRecordData = 8224;
 constexpr int MaxCellChars = 32767;
 constexpr quint16 CellXf = 15;
 
-enum Record : quint16 {
-    BOF = 0x0809,
-    EOF_ = 0x000A,
-    CODEPAGE = 0x0042,
-    WINDOW1 = 0x003D,
-    FONT = 0x0031,
-    XF = 0x00E0,
-    STYLE = 0x0293,
-    BOUNDSHEET = 0x0085,
-    SST = 0x00FC,
-    CONTINUE = 0x003C,
-    EXTSST = 0x00FF,
-    DIMENSIONS = 0x0200,
-    WINDOW2 = 0x023E,
-    LABELSST = 0x00FD,
-    NUMBER = 0x0203,
-    BLANK = 0x0201,
-    COLINFO = 0x007D,
-    FORMAT = 0x041E,
-};
+using namespace biff8;
 
 // Cell formats after the 15 style XFs: the general cell, the centred header, the text cell, then one per date
 // format.
@@ -148,11 +131,11 @@ public:
         head.u32(m_total);
         head.u32(quint32(m_strings.size()));
         QByteArray current = head.data;
-        quint16 type = SST;
+        quint16 type = Sst;
         auto flush = [&] {
             record(out, type, current);
             current.clear();
-            type = CONTINUE;
+            type = Continue;
         };
         // EXTSST indexes every bucket's first string: its stream position and its offset in its record.
         const int perBucket = std::max(8, int((m_strings.size() + 127) / 128));
@@ -187,7 +170,7 @@ public:
             }
         }
         flush();
-        record(out, EXTSST, index.data);
+        record(out, ExtSst, index.data);
     }
 
 private:
@@ -258,10 +241,10 @@ double daySerial(const QVariant& v) {
 
 QByteArray globalsHead(const QStringList& dateFormats) {
     QByteArray out;
-    record(out, BOF, bof(0x0005));
+    record(out, Bof, bof(0x0005));
     Bytes cp;
     cp.u16(1200); // UTF-16
-    record(out, CODEPAGE, cp.data);
+    record(out, CodePage, cp.data);
     Bytes w;
     w.u16(0);
     w.u16(0);
@@ -272,23 +255,23 @@ QByteArray globalsHead(const QStringList& dateFormats) {
     w.u16(0);
     w.u16(1);
     w.u16(0x0258);
-    record(out, WINDOW1, w.data);
+    record(out, Window1, w.data);
     for (int i = 0; i < 5; ++i)
-        record(out, FONT, font());
+        record(out, Font, font());
     for (int i = 0; i < dateFormats.size(); ++i)
-        record(out, FORMAT, formatRecord(quint16(FirstCustomFormat + i), dateFormats[i]));
+        record(out, Format, formatRecord(quint16(FirstCustomFormat + i), dateFormats[i]));
     for (int i = 0; i < 15; ++i)
-        record(out, XF, xf(true));
-    record(out, XF, xf(false));
-    record(out, XF, xf(false, 0, true));
-    record(out, XF, xf(false, TextFormat));
+        record(out, Xf, xf(true));
+    record(out, Xf, xf(false));
+    record(out, Xf, xf(false, 0, true));
+    record(out, Xf, xf(false, TextFormat));
     for (int i = 0; i < dateFormats.size(); ++i)
-        record(out, XF, xf(false, quint16(FirstCustomFormat + i)));
+        record(out, Xf, xf(false, quint16(FirstCustomFormat + i)));
     Bytes st;
     st.u16(0x8000); // built-in style "Normal" on XF 0
     st.u8(0);
     st.u8(0xFF);
-    record(out, STYLE, st.data);
+    record(out, Style, st.data);
     return out;
 }
 
@@ -313,7 +296,7 @@ QByteArray sheet(const TableSource& table, int firstRow, int rows, int columns, 
                  const SheetLayout& layout) {
     const XlsWriter::Options& options = *layout.options;
     QByteArray out;
-    record(out, BOF, bof(0x0010));
+    record(out, Bof, bof(0x0010));
     if (options.columnWidth > 0 && columns > 0) {
         Bytes c;
         c.u16(0);
@@ -322,7 +305,7 @@ QByteArray sheet(const TableSource& table, int firstRow, int rows, int columns, 
         c.u16(CellXf);
         c.u16(0);
         c.u16(0);
-        record(out, COLINFO, c.data);
+        record(out, ColInfo, c.data);
     }
     Bytes d;
     d.u32(0);
@@ -330,7 +313,7 @@ QByteArray sheet(const TableSource& table, int firstRow, int rows, int columns, 
     d.u16(0);
     d.u16(quint16(columns));
     d.u16(0);
-    record(out, DIMENSIONS, d.data);
+    record(out, Dimensions, d.data);
 
     auto cellHead = [](Bytes& b, int r, int c, quint16 xf) {
         b.u16(quint16(r));
@@ -341,13 +324,13 @@ QByteArray sheet(const TableSource& table, int firstRow, int rows, int columns, 
         Bytes b;
         cellHead(b, r, c, xf);
         b.u32(sst.add(text.left(MaxCellChars)));
-        record(out, LABELSST, b.data);
+        record(out, LabelSst, b.data);
     };
     auto number = [&](int r, int c, double value, quint16 xf) {
         Bytes b;
         cellHead(b, r, c, xf);
         b.f64(value);
-        record(out, NUMBER, b.data);
+        record(out, Number, b.data);
     };
     const quint16 dataXf = options.textCells ? TextXf : CellXf;
     // Readers refuse empty texts in the string table: an empty header is a blank cell.
@@ -359,7 +342,7 @@ QByteArray sheet(const TableSource& table, int firstRow, int rows, int columns, 
         } else {
             Bytes b;
             cellHead(b, 0, c, headerXf);
-            record(out, BLANK, b.data);
+            record(out, Blank, b.data);
         }
     }
     for (int r = 0; r < rows; ++r) {
@@ -381,7 +364,7 @@ QByteArray sheet(const TableSource& table, int firstRow, int rows, int columns, 
             } else if (options.textCells) {
                 Bytes b;
                 cellHead(b, r + 1, c, TextXf);
-                record(out, BLANK, b.data);
+                record(out, Blank, b.data);
             }
         }
     }
@@ -394,8 +377,8 @@ QByteArray sheet(const TableSource& table, int firstRow, int rows, int columns, 
     w.u16(0);
     w.u16(0);
     w.u32(0);
-    record(out, WINDOW2, w.data);
-    record(out, EOF_, {});
+    record(out, Window2, w.data);
+    record(out, Eof, {});
     return out;
 }
 
@@ -438,10 +421,10 @@ QByteArray XlsWriter::workbookStream(const TableSource& table, const Options& op
     for (int s = 0; s < sheetCount; ++s) {
         offsetAt.append(out.size() + 4);
         const QString name = s == 0 ? options.sheetName : QStringLiteral("%1 (%2)").arg(options.sheetName).arg(s + 1);
-        record(out, BOUNDSHEET, boundSheet(name));
+        record(out, BoundSheet, boundSheet(name));
     }
     sst.write(out);
-    record(out, EOF_, {});
+    record(out, Eof, {});
     for (int s = 0; s < sheetCount; ++s) {
         patchU32(out, offsetAt[s], quint32(out.size()));
         out += sheets[s];
