@@ -107,9 +107,9 @@ bool plainDateText(const QString& text, QDate* date) {
 
 } // namespace
 
-QDateTime parseDateTime(const QString& text, Qt::TimeSpec spec) {
+QDateTime parseDateTime(const QString& text, Qt::TimeSpec zone) {
     if (QDate date; plainDateText(text, &date))
-        return date.isValid() ? QDateTime(date, QTime(0, 0, 0), spec) : QDateTime();
+        return date.isValid() ? QDateTime(date, QTime(0, 0, 0), zone) : QDateTime();
     static const QRegularExpression re(
         QStringLiteral(R"(^\s*(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
     const auto m = re.match(text);
@@ -124,7 +124,7 @@ QDateTime parseDateTime(const QString& text, Qt::TimeSpec spec) {
         if (!time.isValid())
             return {};
     }
-    return QDateTime(date, time, spec);
+    return QDateTime(date, time, zone);
 }
 
 QDate parseDate(const QString& text) {

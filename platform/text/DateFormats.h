@@ -22,6 +22,6 @@ QString formatDateTime(const QDateTime& dateTime);
 // Accepts "yyyy-MM-dd", with or without a time part, and the single-digit forms "yyyy-M-d".
 QDate parseDate(const QString& text);
 // In UTC the value names the same wall-clock digits without asking the time zone (for many values in a row).
-QDateTime parseDateTime(const QString& text, Qt::TimeSpec spec = Qt::LocalTime);
+QDateTime parseDateTime(const QString& text, Qt::TimeSpec zone = Qt::LocalTime);
 
 } // namespace vm::DateFormats

@@ -63,7 +63,7 @@ private Q_SLOTS:
         QTest::newRow("other separator") << QStringLiteral("1980:03:07") << QDateTime();
         QTest::newRow("padded") << QStringLiteral(" 1980-3-7 ") << march7;
     }
-    // In the time spec asked for, whether read by the short way or the expression.
+    // In the time zone asked for (local or UTC), whether read by the short way or the expression.
     void plainDates() {
         QFETCH(QString, text);
         QFETCH(QDateTime, expected);
