@@ -76,6 +76,8 @@ QWidget* ReportViewer::pageArea() const {
 }
 
 void ReportViewer::setReport(Report* report) {
+    // Pages under way belong to the report shown so far; the report given, even the same one, starts afresh.
+    stopWork();
     if (m_report)
         disconnect(m_report, nullptr, this, nullptr);
     m_report = report;
@@ -105,9 +107,31 @@ void ReportViewer::regenerate() {
         m_measurer = screenMeasurer();
     m_report->setPrinting(true);
     m_generator = std::make_unique<Generator>(*m_report, *m_measurer, printTime());
+    later(&ReportViewer::generateStep);
     setBusy(true);
     setStatus(QStringLiteral("正在生成第 1 页"));
-    QTimer::singleShot(0, this, &ReportViewer::generateStep);
+}
+
+void ReportViewer::later(void (ReportViewer::*step)()) {
+    QTimer::singleShot(0, this, [this, step, run = m_run] {
+        if (run == m_run)
+            (this->*step)();
+    });
+}
+
+void ReportViewer::stopWork() {
+    if (!m_busy)
+        return;
+    ++m_run;
+    m_changedWhileBusy = false;
+    if (m_printer) {
+        finishPrinting();
+        return;
+    }
+    m_generator.reset();
+    if (m_report)
+        m_report->setPrinting(false);
+    setBusy(false);
 }
 
 void ReportViewer::generateStep() {
@@ -119,8 +143,8 @@ void ReportViewer::generateStep() {
         return;
     }
     if (m_generator->step()) {
+        later(&ReportViewer::generateStep);
         setStatus(QStringLiteral("正在生成第 %1 页").arg(m_generator->pagesDone() + 1));
-        QTimer::singleShot(0, this, &ReportViewer::generateStep);
         return;
     }
     m_pages = m_generator->takePages();
@@ -289,9 +313,9 @@ void ReportViewer::print() {
     m_report->setPrinting(true);
     m_printGenerator = std::make_unique<Generator>(*m_report, *m_printerMeasurer, printTime());
     m_printIndex = -1;
+    later(&ReportViewer::printStep);
     setBusy(true);
     setStatus(QStringLiteral("正在准备打印"));
-    QTimer::singleShot(0, this, &ReportViewer::printStep);
 }
 
 void ReportViewer::printStep() {
@@ -301,7 +325,7 @@ void ReportViewer::printStep() {
     }
     if (m_printGenerator) {
         if (m_printGenerator->step()) {
-            QTimer::singleShot(0, this, &ReportViewer::printStep);
+            later(&ReportViewer::printStep);
             return;
         }
         m_printPages = m_printGenerator->takePages();
@@ -319,9 +343,9 @@ void ReportViewer::printStep() {
     }
     if (m_printIndex > 0)
         m_printer->newPage();
-    setStatus(QStringLiteral("正在打印第 %1 页，共 %2 页").arg(m_printIndex + 1).arg(m_printPages.size()));
     paintPage(*m_printPainter, m_printPages[m_printIndex]);
-    QTimer::singleShot(0, this, &ReportViewer::printStep);
+    later(&ReportViewer::printStep);
+    setStatus(QStringLiteral("正在打印第 %1 页，共 %2 页").arg(m_printIndex + 1).arg(m_printPages.size()));
 }
 
 void ReportViewer::finishPrinting() {

@@ -67,6 +67,10 @@ protected:
 
 private:
     void regenerate();
+    // Runs a step of the work under way from the event loop, unless that work is stopped before it runs.
+    void later(void (ReportViewer::*step)());
+    // Stops laying out or printing the report shown so far and leaves it as it was before.
+    void stopWork();
     void generateStep();
     void printStep();
     void finishPrinting();
@@ -83,6 +87,7 @@ private:
     ZoomSetting m_zoomSetting = ZoomSetting::WholePage;
     bool m_busy = false;
     bool m_changedWhileBusy = false;
+    int m_run = 0; // counts the stops, so that a step of stopped work does nothing
     QString m_status;
     QImage m_image;
     QWidget* m_area;

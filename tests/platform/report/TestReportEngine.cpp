@@ -101,6 +101,8 @@ private slots:
     void printingToTheScreenOpensThePreviewer();
     void printingToAPrinterAsksForIt();
     void viewerPagesAndZooms();
+    void viewerLetsGoOfAReportMidLayout_data();
+    void viewerLetsGoOfAReportMidLayout();
 };
 
 void TestReportEngine::initTestCase() {
@@ -770,6 +772,44 @@ void TestReportEngine::viewerPagesAndZooms() {
     QObject::disconnect(whileBusy);
     QTRY_VERIFY(!viewer.busy() && viewer.pageCount() == 3);
     QCOMPARE(countStarting(viewer.pages().constFirst(), QStringLiteral("r")), 11);
+}
+
+void TestReportEngine::viewerLetsGoOfAReportMidLayout_data() {
+    QTest::addColumn<bool>("another");
+    QTest::newRow("nothing shown next") << false;
+    QTest::newRow("another report shown next") << true;
+}
+
+// The designer's tabs show the report and then nothing while its pages are still being laid out: the report is
+// left as it was (not printing, so its labels size themselves again), and only the report shown next is laid out.
+void TestReportEngine::viewerLetsGoOfAReportMidLayout() {
+    QFETCH(bool, another);
+    SampleReport first(100);
+    SampleReport second(30, QStringLiteral("x"));
+    ReportViewer viewer;
+    viewer.resize(600, 500);
+    viewer.show();
+    Report* next = another ? &second.report : nullptr;
+    const QMetaObject::Connection midLayout = QObject::connect(&viewer, &ReportViewer::statusChanged, [&] {
+        if (viewer.statusText() == QStringLiteral("正在生成第 2 页") && viewer.report() == &first.report)
+            viewer.setReport(next);
+    });
+    viewer.setReport(&first.report);
+    QTRY_VERIFY(viewer.report() == next && !viewer.busy());
+    QObject::disconnect(midLayout);
+    QVERIFY(!first.report.isPrinting());
+    QVERIFY(!second.report.isPrinting());
+    QCOMPARE(viewer.pageCount(), another ? 3 : 0);
+    if (another) {
+        QCOMPARE(countStarting(viewer.pages().constFirst(), QStringLiteral("x")), 11);
+        QCOMPARE(countStarting(viewer.pages().constFirst(), QStringLiteral("r")), 0);
+    }
+    // Shown again, the first report is laid out whole.
+    viewer.setReport(&first.report);
+    QTRY_VERIFY(!viewer.busy());
+    QVERIFY(!first.report.isPrinting());
+    QCOMPARE(viewer.pageCount(), 9);
+    QCOMPARE(countStarting(viewer.pages().constLast(), QStringLiteral("r")), 5);
 }
 
 QTEST_MAIN(TestReportEngine)

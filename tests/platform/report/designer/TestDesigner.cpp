@@ -384,6 +384,34 @@ private slots:
         f.report.removeBand(BandKind::Detail);
         shoot(&f.window, QStringLiteral("designer-empty"));
     }
+
+    // Back on the design tab before the preview has laid out every page, the report is edited as before.
+    void designTabWhileThePreviewIsLaidOut() {
+        Fixture f;
+        for (int i = 1; i <= 300; ++i) {
+            f.table.append();
+            f.table.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("张三%1").arg(i));
+            f.table.post();
+        }
+        const QMetaObject::Connection midLayout = QObject::connect(f.window.Viewer, &ReportViewer::statusChanged, [&f] {
+            if (f.window.Viewer->statusText() == QStringLiteral("正在生成第 2 页"))
+                f.window.Tabs->setCurrentIndex(0);
+        });
+        f.window.Tabs->setCurrentIndex(1);
+        QTRY_VERIFY(f.window.Tabs->currentIndex() == 0 && !f.window.Viewer->busy());
+        QObject::disconnect(midLayout);
+        QVERIFY(!f.report.isPrinting());
+        f.title->setCharWrap(true);
+        QVERIFY(f.title->charWrap());
+        f.title->setAutoSize(true);
+        const int before = f.title->width();
+        f.title->setCaption(QStringLiteral("单位通讯录（全部联系人）"));
+        QVERIFY2(f.title->width() > before, qPrintable(QString::number(f.title->width())));
+        // The preview then shows the report as edited.
+        f.window.Tabs->setCurrentIndex(1);
+        QTRY_VERIFY(!f.window.Viewer->busy() && f.window.Viewer->pageCount() > 1);
+        shoot(&f.window, QStringLiteral("designer-preview-after-edit"));
+    }
 };
 
 QTEST_MAIN(TestDesigner)
