@@ -103,6 +103,7 @@ private slots:
     void viewerPagesAndZooms();
     void viewerLetsGoOfAReportMidLayout_data();
     void viewerLetsGoOfAReportMidLayout();
+    void viewerLetsGoOfAReportMidPrint();
 };
 
 void TestReportEngine::initTestCase() {
@@ -810,6 +811,29 @@ void TestReportEngine::viewerLetsGoOfAReportMidLayout() {
     QVERIFY(!first.report.isPrinting());
     QCOMPARE(viewer.pageCount(), 9);
     QCOMPARE(countStarting(viewer.pages().constLast(), QStringLiteral("r")), 5);
+}
+
+// Taken away while it prints, the report keeps the pages printed so far and is left as it was.
+void TestReportEngine::viewerLetsGoOfAReportMidPrint() {
+    SampleReport s(100);
+    ReportViewer viewer;
+    viewer.setReport(&s.report);
+    QTRY_VERIFY(!viewer.busy());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+    vm::Dialogs::pushFile(path);
+    const QMetaObject::Connection midPrint = QObject::connect(&viewer, &ReportViewer::statusChanged, [&] {
+        if (viewer.statusText() == QStringLiteral("正在打印第 2 页，共 9 页"))
+            viewer.setReport(nullptr);
+    });
+    viewer.print();
+    QVERIFY(viewer.busy());
+    QTRY_VERIFY(viewer.report() == nullptr && !viewer.busy());
+    QObject::disconnect(midPrint);
+    QVERIFY(!s.report.isPrinting());
+    QVERIFY(QFile::exists(path));
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QCOMPARE(pdfText(path).count(QLatin1Char('\f')), 2);
 }
 
 QTEST_MAIN(TestReportEngine)
