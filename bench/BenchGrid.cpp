@@ -51,6 +51,8 @@ struct Step {
     QString what;
     bool hasReference;
     QString why; // without a reference: why not
+    // What the time runs until: the export paints nothing, it is timed until its file is written.
+    QString until = QStringLiteral(", until painted");
 };
 
 const Step Steps[] = {
@@ -59,7 +61,8 @@ const Step Steps[] = {
     {QStringLiteral("sort by Name descending"), true, {}},
     {QStringLiteral("group by CorpName"), false, QStringLiteral("Qt's item views do not group rows")},
     {QStringLiteral("expand all groups"), false, QStringLiteral("Qt's item views do not group rows")},
-    {QStringLiteral("export .xls"), false, QStringLiteral("no other .xls writer here")},
+    {QStringLiteral("export .xls"), false, QStringLiteral("no other .xls writer here"),
+     QStringLiteral(", until written")},
 };
 
 } // namespace
@@ -138,13 +141,10 @@ int main(int argc, char** argv) {
     for (size_t s = 0; s < std::size(Steps); ++s) {
         const QString size = QStringLiteral("%1 rows").arg(rows);
         if (Steps[s].hasReference)
-            out.row(Steps[s].what + QStringLiteral(", until painted (reference: QTableView, same model)"), size,
+            out.row(Steps[s].what + Steps[s].until + QStringLiteral(" (reference: QTableView, same model)"), size,
                     measured[s]);
         else
-            // The export paints nothing: it is timed until its file is written.
-            out.noReference(Steps[s].what + (s + 1 == std::size(Steps) ? QStringLiteral(", until written")
-                                                                       : QStringLiteral(", until painted")),
-                            size, measured[s], Steps[s].why);
+            out.noReference(Steps[s].what + Steps[s].until, size, measured[s], Steps[s].why);
     }
     return 0;
 }

@@ -403,11 +403,7 @@ void TFm_Main::HandleDatagram(const char* data, qint64 size, const QHostAddress&
     // The record goes back to the address the request came from, never to an address the packet names. Only its
     // address field differs from one request to the next: it is written into the made record in place.
     const QByteArray ipBytes = plain ? QByteArray() : TConnPacket{clientIP, QString()}.clientIPBytes();
-    const QByteArrayView field = plain ? ip : QByteArrayView(ipBytes);
-    char* record = m_answer.record.data();
-    record[0] = static_cast<char>(field.size());
-    std::copy(field.begin(), field.end(), record + 1);
-    std::fill(record + 1 + field.size(), record + TConnPacket::PayloadOffset, '\0');
+    TConnPacket::setClientIPField(m_answer.record, plain ? ip : QByteArrayView(ipBytes));
     if (CUDP->writeDatagram(m_answer.record, sender, answer.clientPort) < 0)
         return;
     if (plain)

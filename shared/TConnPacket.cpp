@@ -6,9 +6,12 @@
 
 namespace {
 
-void writeField(QByteArray& record, int offset, const QByteArray& text) {
-    record[offset] = static_cast<char>(text.size());
-    std::copy(text.begin(), text.end(), record.begin() + offset + 1);
+// The length byte, the text, and zeros to the end of the field.
+void writeField(QByteArray& record, int offset, int maxLength, QByteArrayView text) {
+    char* field = record.data() + offset;
+    field[0] = static_cast<char>(text.size());
+    std::copy(text.begin(), text.end(), field + 1);
+    std::fill(field + 1 + text.size(), field + 1 + maxLength, '\0');
 }
 
 QString readField(const QByteArray& record, int offset, int maxLength) {
@@ -28,9 +31,13 @@ QByteArray TConnPacket::payloadBytes() const {
 
 QByteArray TConnPacket::toBytes() const {
     QByteArray record(Size, '\0');
-    writeField(record, 0, clientIPBytes());
-    writeField(record, PayloadOffset, payloadBytes());
+    writeField(record, 0, ClientIPMax, clientIPBytes());
+    writeField(record, PayloadOffset, PayloadMax, payloadBytes());
     return record;
+}
+
+void TConnPacket::setClientIPField(QByteArray& record, QByteArrayView field) {
+    writeField(record, 0, ClientIPMax, field);
 }
 
 TConnPacket TConnPacket::fromDatagram(const QByteArray& datagram) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // The one datagram of the connection exchange: two length-prefixed GBK texts back to back, 357 bytes.
@@ -20,6 +21,9 @@ struct TConnPacket {
 
     // The 357 bytes of the record.
     QByteArray toBytes() const;
+    // Puts another ClientIP field (bytes already cut to the field) into a record made by toBytes: an answer made once
+    // is given each request's address this way.
+    static void setClientIPField(QByteArray& record, QByteArrayView field);
 
     // Reads a datagram as a zero-filled record: bytes beyond 357 are ignored, missing bytes count as zero, and a
     // length byte larger than its field is taken as the field's size.

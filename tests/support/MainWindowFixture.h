@@ -158,12 +158,12 @@ public:
                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
-    // Names listed in the contact grid, in the list's order, joined by blanks.
+    // Names listed in the contact grid, in the list's order, joined by blanks; a row being added shows as a blank.
     QString listed() const {
         QStringList names;
         vm::Dataset* list = main->ADOQ_Contact;
         const int column = list->fieldByName(QStringLiteral("Name"))->index();
-        for (int row = 0; row < list->recordCount(); ++row)
+        for (int row = 0; row < list->rowCount(); ++row)
             names << list->valueAt(row, column).toString();
         return names.join(QLatin1Char(' '));
     }

@@ -203,22 +203,14 @@ private Q_SLOTS:
         showMain();
         main->dxDBGrid1->setCurrentSourceRow(1);
         QCOMPARE(main->ADOQ_Contact->currentRow(), 1);
-        const auto listed = [this] {
-            QStringList rows;
-            vm::Dataset* list = main->ADOQ_Contact;
-            const int name = list->fieldByName(QStringLiteral("Name"))->index();
-            for (int r = 0; r < list->rowCount(); ++r)
-                rows << list->valueAt(r, name).toString();
-            return rows.join(QLatin1Char(' '));
-        };
         onContactDialog([&](TFm_ContactEdit* dialog) {
             QCOMPARE(dialog->ADOQ_Contact->currentRow(), 3);
-            QCOMPARE(listed(), QStringLiteral("a b c "));
+            QCOMPARE(t->listed(), QStringLiteral("a b c "));
             typeField(dialog, "Name", QStringLiteral("d"));
             dialog->BtnOk->click();
         });
         main->TB_AddClick();
-        QCOMPARE(listed(), QStringLiteral("a b c d"));
+        QCOMPARE(t->listed(), QStringLiteral("a b c d"));
         QCOMPARE(t->contacts(), QStringLiteral("a b c d"));
         QCOMPARE(main->dxDBGrid1->selectedKeys(), QVariantList{4});
     }
