@@ -304,7 +304,9 @@ void TFm_MapField::StoreCell(vm::Field* field, int code, int row, int column) {
             field->setValue(code == AddTimeTarget ? m_today.addTime : m_today.updateTime);
         return;
     case GroupTarget:
-        field->setValue(FindOrCreateGroup(text));
+        // A blank cell names no group: the row stays in the selected one, as without the column.
+        if (!text.trimmed().isEmpty())
+            field->setValue(FindOrCreateGroup(text));
         return;
     default: {
         // Several columns mapped to one text field are joined left to right.

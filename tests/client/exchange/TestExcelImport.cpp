@@ -182,7 +182,8 @@ private Q_SLOTS:
         QVERIFY(vm::Dialogs::shown().isEmpty());
     }
 
-    // Group names find a group at any depth or make one root group per name (cut to the column first).
+    // Group names find a group at any depth or make one root group per name (cut to the column first); an empty
+    // or blank cell keeps the row in the selected group and makes no group.
     void groupNames() {
         Table t;
         t.headers = {QStringLiteral("姓名"), QStringLiteral("所在分组")};
@@ -194,11 +195,12 @@ private Q_SLOTS:
                   {QStringLiteral("e"), longName},
                   {QStringLiteral("f"), longName + QStringLiteral("x")},
                   {QStringLiteral("g"), QString()},
-                  {QStringLiteral("h"), QString()}};
+                  {QStringLiteral("h"), QStringLiteral("   ")},
+                  {QStringLiteral("i"), QString()}};
         QVERIFY(import(t));
         const QString cut = QString(25, QChar(0x7EC4));
-        QCOMPARE(groups(*f), QStringLiteral("1:家人:0:1|2:同学:1:2|3:新组:0:3|4:O'Brien:0:4|5:%1:0:5|6::0:6").arg(cut));
-        QCOMPARE(contacts(*f, QStringLiteral("Name, GroupID")), QStringLiteral("a:2|b:3|c:3|d:4|e:5|f:5|g:6|h:6"));
+        QCOMPARE(groups(*f), QStringLiteral("1:家人:0:1|2:同学:1:2|3:新组:0:3|4:O'Brien:0:4|5:%1:0:5").arg(cut));
+        QCOMPARE(contacts(*f, QStringLiteral("Name, GroupID")), QStringLiteral("a:2|b:3|c:3|d:4|e:5|f:5|g:1|h:1|i:1"));
         QCOMPARE(f->reloads, 1);
     }
 
