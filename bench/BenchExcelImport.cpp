@@ -1,19 +1,16 @@
-// Importing a workbook of contacts through the import dialog into a fresh SQLite file, side by side with the
-// sqlite3 shell importing the same rows from CSV: ".import" into a temporary table, then one INSERT ... SELECT
-// into ContactManInfo doing the conversions SQL can do (sex texts to codes, trimmed texts with empty ones NULL,
-// the date as a date-time, groups found or made by name, today's date for AddTime and UpdateTime, rows whose first
-// three cells are blank skipped), with the pinyin initials worked out beforehand into the CSV. What the shell leaves
+// Importing a workbook of contacts through the import dialog alone (no list attached) into a fresh SQLite file,
+// side by side with the sqlite3 shell importing the same rows from CSV (bench/ImportBook.h). What the shell leaves
 // out: reading the .xls (it reads the CSV instead), matching the headers to fields, cutting texts to the columns'
 // byte lengths (no sample text is too long).
 //
 // Run by hand: build/bench/BenchExcelImport [rounds [rows...]]   (defaults: 3 rounds of 10000 and 50000 rows;
 // one round before them warms up and is not counted)
 #include "bench/BenchSupport.h"
+#include "bench/ImportBook.h"
 #include "client/core/U_Common.h"
 #include "client/exchange/U_MapField.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
-#include "platform/office/XlsWriter.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/AppFixture.h"
 
@@ -29,77 +26,6 @@
 
 namespace {
 
-constexpr int GroupNames = 20;
-
-class Book : public vm::TableSource {
-public:
-    explicit Book(int rows) : m_rows(rows) {}
-    int columnCount() const override { return 6; }
-    int rowCount() const override { return m_rows; }
-    QString header(int column) const override {
-        static const QStringList headers{QStringLiteral("姓名"), QStringLiteral("性别"),     QStringLiteral("手机"),
-                                         QStringLiteral("生日"), QStringLiteral("所在分组"), QStringLiteral("地址")};
-        return headers[column];
-    }
-    QVariant value(int row, int column) const override {
-        static const QString family = QStringLiteral("赵钱孙李周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许");
-        static const QString given = QStringLiteral("伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚");
-        switch (column) {
-        case 0:
-            return QString(family[row % 20]) + given[(row / 20) % 20] + given[(row / 400) % 20];
-        case 1:
-            return row % 2 ? QStringLiteral("男") : QStringLiteral("女");
-        case 2:
-            return 13800000000.0 + row;
-        case 3:
-            return QDate(1960, 1, 1).addDays(row % 15000);
-        case 4:
-            return QStringLiteral("分组%1").arg(row % GroupNames + 1);
-        default:
-            return QStringLiteral("北京市海淀区中关村大街%1号").arg(row);
-        }
-    }
-
-private:
-    int m_rows;
-};
-
-// The rows as LibreOffice's CSV conversion writes the workbook (the texts the cells show), and the names' initials.
-void writeCsv(const Book& book, const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    QTextStream out(&file);
-    for (int c = 0; c < book.columnCount(); ++c)
-        out << (c ? "," : "") << book.header(c);
-    out << ",PY\n";
-    for (int r = 0; r < book.rowCount(); ++r) {
-        const QString name = book.value(r, 0).toString();
-        out << name << ',' << book.value(r, 1).toString() << ',' << qint64(book.value(r, 2).toDouble()) << ','
-            << book.value(r, 3).toDate().toString(Qt::ISODate) << ',' << book.value(r, 4).toString() << ','
-            << book.value(r, 5).toString() << ',' << client::GetPinyinInitials(name).trimmed() << "\n";
-    }
-}
-
-const char* ShellScript = R"(.import --csv %1 ImportRows
-BEGIN;
-INSERT INTO ContactGroup (GroupName, ParentGroupID, SortNum)
-  SELECT DISTINCT trim("所在分组"), 0, 0 FROM ImportRows
-  WHERE trim("所在分组") <> '' AND trim("所在分组") NOT IN (SELECT GroupName COLLATE BINARY FROM ContactGroup);
-UPDATE ContactGroup SET SortNum = GroupID WHERE SortNum = 0;
-INSERT INTO ContactManInfo (Name, Sex, MobilePhone, BirthDay, GroupID, Address, PY, AddTime, UpdateTime)
-  SELECT NULLIF(trim("姓名"), ''),
-         CASE "性别" WHEN '男' THEN 1 WHEN '女' THEN 2 END,
-         NULLIF(trim("手机"), ''),
-         CASE WHEN "生日" <> '' AND "生日" <> '00-0-0' THEN datetime("生日") END,
-         coalesce((SELECT min(GroupID) FROM ContactGroup g WHERE g.GroupName COLLATE BINARY = "所在分组"), 1),
-         NULLIF(trim("地址"), ''),
-         "PY",
-         date('now', 'localtime'), date('now', 'localtime')
-  FROM ImportRows
-  WHERE trim("姓名") <> '' OR trim("性别") <> '' OR trim("手机") <> '';
-COMMIT;
-)";
-
 struct Round {
     double ours = 0;
     double shell = 0;
@@ -108,8 +34,8 @@ struct Round {
     QString shellImported;
 };
 
-Round runRound(const vm::test::AppFixture& fx, const QString& xls, const QString& csv, const QTemporaryDir& dir,
-               int round) {
+Round runRound(const vm::test::AppFixture& fx, const bench::ImportBook& book, const QString& xls, const QString& csv,
+               const QTemporaryDir& dir, int round) {
     Round result;
     const QString db = dir.filePath(QStringLiteral("ours%1.db").arg(round));
     const QString shellDb = dir.filePath(QStringLiteral("shell%1.db").arg(round));
@@ -143,7 +69,7 @@ Round runRound(const vm::test::AppFixture& fx, const QString& xls, const QString
     }
     QFile scriptFile(dir.filePath(QStringLiteral("import.sql")));
     scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    scriptFile.write(QString::fromUtf8(ShellScript).arg(csv).toUtf8());
+    scriptFile.write(bench::importScript(book, csv, 1).toUtf8());
     scriptFile.close();
     QProcess shell;
     shell.setStandardInputFile(scriptFile.fileName());
@@ -186,18 +112,15 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     bench::Table table(QStringLiteral("BenchExcelImport"));
     for (const int rows : sizes) {
-        const Book book(rows);
+        const bench::ImportBook book(rows, true);
         const QString xls = dir.filePath(QStringLiteral("bench%1.xls").arg(rows));
         const QString csv = dir.filePath(QStringLiteral("bench%1.csv").arg(rows));
-        vm::XlsWriter::Options options;
-        options.dateFormats.insert(3, QStringLiteral("yyyy-mm-dd"));
-        vm::XlsWriter::write(xls, book, options);
-        writeCsv(book, csv);
+        bench::writeImportFiles(book, xls, csv);
 
         int round = 0;
         QString counts;
         const bench::Measured m = bench::measure(rounds, [&] {
-            const Round r = runRound(fx, xls, csv, dir, round++);
+            const Round r = runRound(fx, book, xls, csv, dir, round++);
             if (!r.ok)
                 bench::fail(QStringLiteral("the import of %1 rows failed").arg(rows));
             if (r.imported != r.shellImported)

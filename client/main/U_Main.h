@@ -2,6 +2,7 @@
 
 #include "client/contacts/U_ContactEdit.h"
 #include "client/main/CommandSet.h"
+#include "client/main/ContactBatch.h"
 #include "platform/grid/DataGrid.h"
 
 #include <QMainWindow>
@@ -287,6 +288,7 @@ public:
     void MoveGroupTo(QAction* item);
     void MoveContactsTo(QAction* item);
     void MoveContactToGroup(const QVariant& contactId, int groupId);
+    void MoveContactsToGroup(const QList<ListedContact>& contacts, int groupId);
     void TVGroupMouseDown(const QPoint& pos);
     void PM_TreePopup();
     void PM_EditPopup();
@@ -307,6 +309,8 @@ public:
     ContactEditSources ContactEditSourcesOf() const;
     void OpenContactEdit();
     void SelectFocusedRowOnly();
+    // The selected data rows of the grid with their keys, in selection order.
+    QList<ListedContact> SelectedContacts() const;
     // Detail panel.
     void ApplyDetailPanelState();
     void LblAccountTotalClick();

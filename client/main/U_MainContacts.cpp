@@ -3,7 +3,7 @@
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
 #include "client/main/CommandErrors.h"
-#include "client/main/ControlsDisabled.h"
+#include "client/main/ContactBatch.h"
 #include "client/main/GroupTree.h"
 #include "client/main/U_Main.h"
 #include "platform/data/Dataset.h"
@@ -118,25 +118,27 @@ void TFm_Main::N50Click() {
 
 void TFm_Main::TB_DeleteClick() {
     RunReportingErrors([this] {
-        const ControlsDisabled disabled(ADOQ_Contact);
-        // Keys first: each deletion changes the rows the selection points at.
-        QVariantList keys;
-        for (const vm::DataGrid::SelectedRow& row : dxDBGrid1->selectedRows()) {
-            if (!row.groupRow)
-                keys << dxDBGrid1->keyValue(row.sourceRow);
-        }
-        if (keys.isEmpty())
+        const QList<ListedContact> contacts = SelectedContacts();
+        if (contacts.isEmpty())
             return;
         const auto answer =
             vm::Dialogs::message(this, vm::Dialogs::Kind::Confirmation, QString(),
                                  QStringLiteral("您确信要删除所选记录吗？"), QMessageBox::Yes | QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
-        for (const QVariant& key : keys) {
-            if (ADOQ_Contact->locate(QStringLiteral("ContactManID"), {key}))
-                ADOQ_Contact->deleteRecord();
-        }
+        // All or none: a failure leaves every selected contact in place.
+        RunContactBatch(ADOQ_Contact, QStringLiteral("删除联系人时出错，所选联系人一个也没有删除。\n"),
+                        [&] { DeleteListedContacts(ADOQ_Contact, contacts); });
     });
+}
+
+QList<ListedContact> TFm_Main::SelectedContacts() const {
+    QList<ListedContact> contacts;
+    for (const vm::DataGrid::SelectedRow& row : dxDBGrid1->selectedRows()) {
+        if (!row.groupRow)
+            contacts.append({row.sourceRow, dxDBGrid1->keyValue(row.sourceRow)});
+    }
+    return contacts;
 }
 
 void TFm_Main::N9Click() {

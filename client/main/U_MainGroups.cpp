@@ -2,7 +2,6 @@
 // contacts and groups onto it.
 #include "client/core/U_Common.h"
 #include "client/main/CommandErrors.h"
-#include "client/main/ControlsDisabled.h"
 #include "client/main/GroupMenu.h"
 #include "client/main/GroupTree.h"
 #include "client/main/TreeDropHandler.h"
@@ -282,30 +281,21 @@ void TFm_Main::MoveGroupTo(QAction* item) {
 
 void TFm_Main::MoveContactsTo(QAction* item) {
     const int target = item->data().toInt();
-    const QVariantList contacts = dxDBGrid1->selectedKeys();
-    RunReportingErrors([&] {
-        const ControlsDisabled disabled(ADOQ_Contact);
-        for (const QVariant& contact : contacts) {
-            if (!ADOQ_Contact->locate(QStringLiteral("ContactManID"), {contact}))
-                continue;
-            ADOQ_Contact->edit();
-            ADOQ_Contact->fieldByName(QStringLiteral("GroupID"))->setValue(target);
-            ADOQ_Contact->post();
-        }
-        ADOQ_Contact->close();
-        ADOQ_Contact->open();
-    });
+    const QList<ListedContact> contacts = SelectedContacts();
+    RunReportingErrors([&] { MoveContactsToGroup(contacts, target); });
 }
 
 void TFm_Main::MoveContactToGroup(const QVariant& contactId, int groupId) {
-    const ControlsDisabled disabled(ADOQ_Contact);
-    if (ADOQ_Contact->locate(QStringLiteral("ContactManID"), {contactId})) {
-        ADOQ_Contact->edit();
-        ADOQ_Contact->fieldByName(QStringLiteral("GroupID"))->setValue(groupId);
-        ADOQ_Contact->post();
-    }
-    ADOQ_Contact->close();
-    ADOQ_Contact->open();
+    MoveContactsToGroup({{-1, contactId}}, groupId);
+}
+
+// One transaction and one reload of the list, however many contacts move.
+void TFm_Main::MoveContactsToGroup(const QList<ListedContact>& contacts, int groupId) {
+    RunContactBatch(ADOQ_Contact, QStringLiteral("移动联系人时出错，所选联系人一个也没有移动。\n"), [&] {
+        MoveListedContacts(ADOQ_Contact, contacts, groupId);
+        ADOQ_Contact->close();
+        ADOQ_Contact->open();
+    });
 }
 
 namespace {
@@ -345,17 +335,20 @@ void TFm_Main::TVGroupDragDrop(QDropEvent* event) {
 void TFm_Main::DropContacts(QTreeWidgetItem* target) {
     if (!target)
         return;
-    // Rows are read before any move (each move reopens the list) and handled from the last to the first; a
-    // group row ends the drop there.
-    QList<QVariant> contacts;
-    for (const vm::DataGrid::SelectedRow& row : dxDBGrid1->selectedRows())
-        contacts.append(row.groupRow ? QVariant() : dxDBGrid1->keyValue(row.sourceRow));
-    for (qsizetype i = contacts.size() - 1; i >= 0; --i) {
-        if (!contacts[i].isValid())
-            return;
-        MoveContactToGroup(contacts[i], NodeGroupID(target));
+    // Rows are read before any move and handled from the last to the first; a group row ends the drop there.
+    const QList<vm::DataGrid::SelectedRow> rows = dxDBGrid1->selectedRows();
+    QList<ListedContact> contacts;
+    bool stopped = false;
+    for (qsizetype i = rows.size() - 1; i >= 0 && !stopped; --i) {
+        if (rows[i].groupRow)
+            stopped = true;
+        else
+            contacts.append({rows[i].sourceRow, dxDBGrid1->keyValue(rows[i].sourceRow)});
     }
-    TVGroup->setCurrentItem(target);
+    if (!contacts.isEmpty())
+        MoveContactsToGroup(contacts, NodeGroupID(target));
+    if (!stopped)
+        TVGroup->setCurrentItem(target);
 }
 
 void TFm_Main::DropGroup(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {

@@ -2,17 +2,48 @@
 
 #include "platform/data/Dataset.h"
 
+#include <utility>
+
 namespace vm {
 
 DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableModel(parent), m_dataset(dataset) {
-    connect(dataset, &Dataset::aboutToReset, this, &DatasetModel::beginResetModel);
+    connect(dataset, &Dataset::aboutToReset, this, [this] {
+        // A reset tells the views everything: what was held back goes with it.
+        m_holding = false;
+        m_origin.clear();
+        beginResetModel();
+    });
     connect(dataset, &Dataset::reset, this, &DatasetModel::endResetModel);
-    connect(dataset, &Dataset::rowAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
-    connect(dataset, &Dataset::rowInserted, this, &DatasetModel::endInsertRows);
-    connect(dataset, &Dataset::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
-    connect(dataset, &Dataset::rowRemoved, this, &DatasetModel::endRemoveRows);
+    connect(dataset, &Dataset::rowAboutToBeInserted, this, [this](int row) {
+        if (holding()) {
+            m_origin.insert(row, -1);
+            return;
+        }
+        m_announcing = true;
+        beginInsertRows({}, row, row);
+    });
+    connect(dataset, &Dataset::rowInserted, this, [this] {
+        if (std::exchange(m_announcing, false))
+            endInsertRows();
+    });
+    connect(dataset, &Dataset::rowAboutToBeRemoved, this, [this](int row) {
+        if (holding()) {
+            m_origin.remove(row);
+            return;
+        }
+        m_announcing = true;
+        beginRemoveRows({}, row, row);
+    });
+    connect(dataset, &Dataset::rowRemoved, this, [this] {
+        if (std::exchange(m_announcing, false))
+            endRemoveRows();
+    });
     connect(dataset, &Dataset::rowChanged, this, &DatasetModel::rowChanged);
     connect(dataset, &Dataset::controlsRefresh, this, [this] {
+        if (m_holding) {
+            release();
+            return;
+        }
         if (rowCount() > 0 && columnCount() > 0)
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     });
@@ -22,9 +53,39 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableMo
     });
 }
 
+bool DatasetModel::holding() {
+    if (m_holding)
+        return true;
+    if (!m_dataset->controlsDisabled() || !m_dataset->isActive())
+        return false;
+    m_holding = true;
+    m_heldRows = m_dataset->rowCount();
+    m_origin.resize(m_heldRows);
+    for (int r = 0; r < m_heldRows; ++r)
+        m_origin[r] = r;
+    return true;
+}
+
+void DatasetModel::release() {
+    QVector<int> rowNow(m_heldRows, -1);
+    for (int r = 0; r < m_origin.size(); ++r) {
+        if (m_origin[r] >= 0)
+            rowNow[m_origin[r]] = r;
+    }
+    emit rowsRemapped(rowNow, m_dataset->currentRow());
+    beginResetModel();
+    m_holding = false;
+    m_origin.clear();
+    m_origin.squeeze();
+    endResetModel();
+}
+
 void DatasetModel::rowChanged(int row) {
+    // Values changed while the controls are disabled reach the views with the refresh that enables them.
+    if (m_holding || m_dataset->controlsDisabled())
+        return;
     // Calculated and lookup columns may change with any field, so the whole row is announced.
-    if (!m_dataset->controlsDisabled() && row >= 0 && row < rowCount() && columnCount() > 0)
+    if (row >= 0 && row < rowCount() && columnCount() > 0)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
@@ -36,7 +97,7 @@ int DatasetModel::columnOf(const QString& fieldName) const {
 int DatasetModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !m_dataset || !m_dataset->isActive())
         return 0;
-    return m_dataset->rowCount();
+    return m_holding ? m_heldRows : m_dataset->rowCount();
 }
 
 int DatasetModel::columnCount(const QModelIndex& parent) const {
@@ -46,7 +107,9 @@ int DatasetModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant DatasetModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+    // While changes are held back the views may still paint rows the dataset no longer has.
+    if (!index.isValid() || index.row() >= rowCount() || index.row() >= m_dataset->rowCount() ||
+        index.column() >= columnCount())
         return {};
     const Field* f = m_dataset->field(index.column());
     switch (role) {

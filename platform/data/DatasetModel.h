@@ -10,6 +10,12 @@ namespace vm {
 // A dataset as a table for grids: one column per field (calculated and lookup fields included), one row per row of
 // the dataset, a row being inserted included. Display text is the field's text; the edit role gives the typed
 // value (null for NULL). The model follows the dataset's opening, scrolling, editing, inserting and deleting.
+//
+// While the dataset's controls are disabled the views hear of no row one by one: rows appended, posted, deleted or
+// changed are held back, and enabling the controls announces them once: as a reset when rows came or went, else as
+// one change of every row. Just before that reset rowsRemapped
+// tells where each row the views knew went, so a view can keep its selection on its records, and the dataset's
+// current row, which the view takes as its own as a data-aware control does.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -35,12 +41,24 @@ public:
 signals:
     // The dataset's current row (0-based) after it moved, for views that follow it.
     void currentRowChanged(int row);
+    // Emitted before the reset that ends a hold: for each row the views knew, its row now (-1: deleted); and the
+    // dataset's current row.
+    void rowsRemapped(const QVector<int>& rowNow, int currentRow);
 
 private:
     void rowChanged(int row);
+    // Starts holding changes back, when a row comes or goes while the dataset's controls are disabled.
+    bool holding();
+    void release();
 
     QPointer<Dataset> m_dataset;
     QString m_lastError;
+    bool m_holding = false;
+    // While holding: the rows the views know, and for each row now the row it was when the hold began (-1 new).
+    int m_heldRows = 0;
+    QVector<int> m_origin;
+    // Whether the begin of the row being inserted or removed reached the views, so its end does too.
+    bool m_announcing = false;
 };
 
 } // namespace vm

@@ -541,8 +541,10 @@ void DataGrid::applyColumnsTo(GridView* view, bool frozen) {
 }
 
 void DataGrid::rebuild() {
-    // Source rows as numbered after a row insertion or removal, so the rows stay on their records.
-    const int current = m_model->rowAfterChange(currentSourceRow());
+    // Source rows as numbered after a row insertion or removal, so the rows stay on their records; a source that
+    // brings many changes at once names its current row itself.
+    const int current = m_model->currentRowAfterChange() >= 0 ? m_model->currentRowAfterChange()
+                                                              : m_model->rowAfterChange(currentSourceRow());
     const int currentTop = currentRowTop();
     QList<int> selected;
     for (const SelectedRow& r : m_selection) {

@@ -6,8 +6,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QMetaMethod>
 
 #include <algorithm>
+#include <utility>
 
 namespace vm {
 
@@ -44,7 +46,19 @@ void GridModel::setSourceModel(QAbstractItemModel* model) {
     m_source = model;
     invalidateKeys();
     if (model) {
-        connect(model, &QAbstractItemModel::modelReset, this, &GridModel::sourceRowsChanged);
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            m_remapping = std::exchange(m_remapPending, false);
+            emit sourceRowsChanged();
+            m_remapping = false;
+            m_rowNow.clear();
+        });
+        // Found by name: the grid works on any model, and only some tell how their rows moved.
+        const QMetaObject* meta = model->metaObject();
+        const int remapped = meta->indexOfSignal(QMetaObject::normalizedSignature("rowsRemapped(QVector<int>,int)"));
+        if (remapped >= 0) {
+            connect(model, meta->method(remapped), this,
+                    metaObject()->method(metaObject()->indexOfMethod("sourceRowsRemapped(QList<int>,int)")));
+        }
         connect(model, &QAbstractItemModel::rowsInserted, this,
                 [this](const QModelIndex&, int first, int last) { sourceRowsShifted(first, last - first + 1); });
         connect(model, &QAbstractItemModel::rowsRemoved, this,
@@ -67,6 +81,8 @@ void GridModel::sourceRowsShifted(int first, int count) {
 }
 
 int GridModel::rowAfterChange(int sourceRow) const {
+    if (m_remapping)
+        return m_rowNow.value(sourceRow, -1);
     if (sourceRow < m_shiftFirst)
         return sourceRow;
     if (m_shiftCount >= 0)

@@ -80,6 +80,8 @@ public:
 
     // While sourceRowsChanged is being handled: the row now of a source row of before the change (-1: removed).
     int rowAfterChange(int sourceRow) const;
+    // While a reset whose rows the source remapped is being handled: the row the source says is current; else -1.
+    int currentRowAfterChange() const { return m_remapping ? m_currentNow : -1; }
 
     void headerChanged() { emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1)); }
     void columnChanged(int column);
@@ -87,6 +89,16 @@ public:
 signals:
     // Rows were added, removed or replaced in the source: the grid sorts and groups again.
     void sourceRowsChanged();
+
+private slots:
+    // How the source's next reset moves its rows: for each row before it, its row after (-1: gone), and the row
+    // to make current. A source that holds back many changes and then resets once tells it through a signal
+    // rowsRemapped(QVector<int>, int).
+    void sourceRowsRemapped(const QVector<int>& rowNow, int currentRow) {
+        m_rowNow = rowNow;
+        m_currentNow = currentRow;
+        m_remapPending = true;
+    }
 
 private:
     struct Node {
@@ -128,6 +140,11 @@ private:
     // The rows inserted (count > 0) or removed (count < 0) by the change being handled.
     int m_shiftFirst = 0;
     int m_shiftCount = 0;
+    // Given by the source just before a reset; used while that reset is handled.
+    QVector<int> m_rowNow;
+    int m_currentNow = -1;
+    bool m_remapPending = false;
+    bool m_remapping = false;
     QStringList m_mimeTypes;
     std::function<QMimeData*()> m_mimeBuilder;
 };

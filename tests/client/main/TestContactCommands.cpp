@@ -215,8 +215,8 @@ private Q_SLOTS:
         QCOMPARE(main->dxDBGrid1->selectedKeys(), QVariantList{4});
     }
 
-    // A deletion the database refuses: the error box, the contacts deleted before it stay deleted, the list's
-    // controls are enabled again.
+    // A deletion the database refuses: the error box, no selected contact deleted, the list's controls enabled
+    // again.
     void failedDeletion() {
         t->group(1, QStringLiteral("A"), 0, 1);
         for (const char* n : {"a", "b", "c"})
@@ -227,7 +227,8 @@ private Q_SLOTS:
         t->selectRows({0, 1, 2});
         vm::Dialogs::pushAnswer(QMessageBox::Yes);
         main->TB_DeleteClick();
-        QCOMPARE(t->contacts(), QStringLiteral("b c"));
+        QCOMPARE(t->contacts(), QStringLiteral("a b c"));
+        QCOMPARE(t->listed(), QStringLiteral("a b c"));
         QCOMPARE(vm::Dialogs::shown().size(), 2);
         QCOMPARE(vm::Dialogs::shown().last().kind, vm::Dialogs::Kind::Error);
         QVERIFY(vm::Dialogs::shown().last().text.contains(QStringLiteral("b is kept")));

@@ -16,6 +16,7 @@ class TestGridDataset : public QObject {
     Q_OBJECT
 private slots:
     void followsTheDatasetCursor();
+    void batchReachesTheGridOnce();
     void editsInPlaceOnlyWhenAsked_data();
     void editsInPlaceOnlyWhenAsked();
 };
@@ -89,6 +90,79 @@ void TestGridDataset::followsTheDatasetCursor() {
     ds.open();
     QCOMPARE(grid.dataRowCount(), 2);
     QCOMPARE(grid.keyValue(grid.gridModel()->orderedRows()[0]).toInt(), 2); // 李四 before 阿明, descending
+}
+
+// Rows appended, posted, edited and deleted while the dataset's controls are disabled reach the grid as one rebuild
+// when they are enabled: sorted anew, the selection kept on the records still there, the dataset's row current.
+void TestGridDataset::batchReachesTheGridOnce() {
+    vm::test::AppFixture fx;
+    QVERIFY2(fx.isValid(), qPrintable(fx.error()));
+    QVERIFY(fx.exec(QStringLiteral("insert into ContactManInfo (Name) values ('丁');"     // 1
+                                   "insert into ContactManInfo (Name) values ('乙');"     // 2
+                                   "insert into ContactManInfo (Name) values ('甲');"     // 3
+                                   "insert into ContactManInfo (Name) values ('丙');"     // 4
+                                   "insert into ContactManInfo (Name) values ('戊');"))); // 5
+    vm::Connection conn;
+    conn.setConnectionString(fx.connectionString());
+    conn.open();
+    vm::Dataset ds;
+    ds.setConnection(&conn);
+    ds.setSql("select * from ContactManInfo order by ContactManID");
+    ds.open();
+    vm::DatasetModel model(&ds);
+    vm::DataGrid grid;
+    grid.setModel(&model);
+    grid.setKeyField(QStringLiteral("ContactManID"));
+    grid.setMultiSelect(true);
+    QObject::connect(&model, &vm::DatasetModel::currentRowChanged, &grid, &vm::DataGrid::setCurrentSourceRow);
+    grid.column(QStringLiteral("Name"))->setSorted(vm::GridColumn::Sort::Up);
+    auto shownKeys = [&] {
+        QList<int> keys;
+        for (int row : grid.gridModel()->orderedRows())
+            keys << grid.keyValue(row).toInt();
+        return keys;
+    };
+    QCOMPARE(shownKeys(), (QList<int>{4, 1, 3, 5, 2})); // 丙 丁 甲 戊 乙: GBK puts them in pinyin order
+    auto* sel = grid.view()->selectionModel();
+    sel->clearSelection();
+    for (int key : {2, 5, 1})
+        sel->setCurrentIndex(grid.gridModel()->indexOfSourceRow(key - 1),
+                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(grid.selectedKeys(), (QVariantList{2, 5, 1}));
+
+    int resets = 0;
+    QObject::connect(grid.gridModel(), &QAbstractItemModel::modelReset, &grid, [&resets] { ++resets; });
+    ds.disableControls();
+    for (const char* name : {"阿", "庚"}) {
+        ds.append();
+        ds.fieldByName("Name")->setValue(QString::fromUtf8(name));
+        ds.post();
+    }
+    ds.setRecNo(5); // 戊, selected
+    ds.deleteRecord();
+    ds.setRecNo(3); // 甲
+    ds.deleteRecord();
+    ds.setRecNo(1); // 丁 becomes 癸, sorted last
+    ds.edit();
+    ds.fieldByName("Name")->setValue(QStringLiteral("癸"));
+    ds.post();
+    ds.setRecNo(2); // 乙, selected
+    QCOMPARE(resets, 0);
+    QCOMPARE(grid.dataRowCount(), 5);
+    ds.enableControls();
+    QCOMPARE(resets, 1);
+
+    QCOMPARE(grid.dataRowCount(), 5);
+    QCOMPARE(shownKeys(), (QList<int>{6, 4, 7, 1, 2})); // 阿 丙 庚 癸 乙
+    QCOMPARE(grid.selectedKeys(), (QVariantList{2, 1}));
+    QCOMPARE(grid.keyValue(grid.currentSourceRow()).toInt(), 2);
+    QCOMPARE(grid.currentSourceRow(), ds.currentRow());
+
+    // Enabled again, a single change reaches the grid at once, as before.
+    ds.append();
+    QCOMPARE(grid.dataRowCount(), 6);
+    ds.cancel();
+    QCOMPARE(grid.dataRowCount(), 5);
 }
 
 // A list grid selects whole rows and leaves changes to the windows' own commands (and their rights checks): F2 and

@@ -1,0 +1,264 @@
+// Changes of many contacts through the real main window, its list of a group of 10,000 shown and painted, unsorted
+// and sorted by 姓名 (a click on the caption): importing a workbook of 10,000 and 50,000 rows into the group,
+// deleting its 10,000 contacts selected (Ctrl+A, 删除, 是), moving them to another group (the grid menu's 移动到).
+// Each is timed from the command until it returns and the list is painted again; beside it, the sqlite3 shell does
+// the same work in one transaction on a copy of the same database: for the import the shell's .import of the rows
+// as CSV and one INSERT ... SELECT (bench/ImportBook.h), for the others one DELETE or UPDATE per contact by key.
+//
+// Run by hand: build/bench/BenchListBatches [rounds [import rows...]]   (defaults: 3 rounds, 10000 and 50000 rows;
+// one round before them warms up and is not counted)
+#include "bench/BenchSupport.h"
+#include "bench/ImportBook.h"
+#include "client/core/U_Common.h"
+#include "client/core/U_DM.h"
+#include "client/exchange/U_MapField.h"
+#include "client/main/CommandSet.h"
+#include "client/main/GroupTree.h"
+#include "client/main/U_Main.h"
+#include "platform/data/Dataset.h"
+#include "platform/grid/GridView.h"
+#include "platform/settings/IniFile.h"
+#include "platform/ui/Dialogs.h"
+#include "shared/TdxDBGrid.h"
+#include "tests/support/ModalWatch.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int Contacts = 100000; // the sample's ten groups of 10,000
+constexpr int Listed = 10000;
+
+// The main window on its own copy of the database, the first group listed and painted.
+class Window {
+public:
+    Window(const QString& database, bool sorted) {
+        dm = std::make_unique<client::TDM_Main>();
+        client::DM_Main = dm.get();
+        dm->ADOC_NSM->setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + database);
+        dm->ADOC_NSM->open();
+        main = new client::TFm_Main(client::AppPath);
+        main->resize(1280, 900);
+        main->AttachDatasets(dm->ADOC_NSM);
+        main->show();
+        if (!QTest::qWaitForWindowExposed(main))
+            bench::fail(QStringLiteral("the main window was not shown"));
+        // The sample has birthdays and a diary entry for today: the reminder's modal window would wait for an answer.
+        main->Tim_Alert->stop();
+        main->ApplyUserRights();
+        main->TVGroup->setCurrentItem(main->TVGroup->topLevelItem(0));
+        if (sorted)
+            main->dxDBGrid1->sortBy(main->dxDBGrid1->column(QStringLiteral("Name")), vm::GridColumn::Sort::Up);
+        QApplication::processEvents();
+        if (main->ADOQ_Contact->recordCount() != Listed)
+            bench::fail(QStringLiteral("the first group lists %1 contacts").arg(main->ADOQ_Contact->recordCount()));
+        bench::requirePainted(main->dxDBGrid1, QStringLiteral("the group"));
+    }
+    ~Window() {
+        delete main;
+        client::DM_Main = nullptr;
+    }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    int groupId() const { return client::NodeGroupID(main->TVGroup->currentItem()); }
+    QStringList selectedIds() const {
+        QStringList ids;
+        for (const QVariant& key : main->dxDBGrid1->selectedKeys())
+            ids << key.toString();
+        return ids;
+    }
+    // The command, then the window brought up to date and painted.
+    double timed(const std::function<void()>& command, const QString& what) {
+        return bench::msOf([&] {
+            command();
+            QApplication::processEvents();
+            bench::requirePainted(main->dxDBGrid1, what);
+        });
+    }
+
+    std::unique_ptr<client::TDM_Main> dm;
+    client::TFm_Main* main = nullptr;
+};
+
+QString count(const QString& database, const QString& where) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
+    db.setDatabaseName(database);
+    db.open();
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("select count(*) from ContactManInfo where ") + where);
+    const QString n = q.next() ? q.value(0).toString() : QString();
+    q.finish();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("count"));
+    return n;
+}
+
+QString sortText(bool sorted) {
+    return sorted ? QStringLiteral("sorted by 姓名") : QStringLiteral("unsorted");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    const int rounds = args.isEmpty() ? 3 : std::max(1, args[0].toInt());
+    QList<int> sizes;
+    for (int i = 1; i < args.size(); ++i)
+        sizes << args[i].toInt();
+    if (sizes.isEmpty())
+        sizes = {10000, 50000};
+
+    bench::Database db(Contacts);
+    client::AppPath = db.appPath();
+    client::IniPath = client::AppPath + QStringLiteral("VmAddress.ini");
+    client::CfgPath = client::AppPath + QStringLiteral("Cfg/");
+    QDir().mkpath(client::CfgPath);
+    vm::IniFile(client::IniPath).writeString(QStringLiteral("System"), QStringLiteral("TrayOn"), QStringLiteral("0"));
+    client::CurEditRight = 1;
+    client::LoggedIn = true;
+    vm::Dialogs::setScripted(true);
+    {
+        // The tables the client adds when it first connects, once, so every copy starts ready.
+        client::TDM_Main dm;
+        client::DM_Main = &dm;
+        dm.ADOC_NSM->setConnectionString(db.connectionString());
+        dm.ADOC_NSM->open();
+        dm.PrepareDatabase();
+        client::DM_Main = nullptr;
+    }
+    QTemporaryDir dir;
+    const QString ours = dir.filePath(QStringLiteral("ours.db"));
+    const QString shell = dir.filePath(QStringLiteral("shell.db"));
+    auto fresh = [&] {
+        for (const QString& copy : {ours, shell}) {
+            QFile::remove(copy);
+            if (!QFile::copy(db.path(), copy))
+                bench::fail(QStringLiteral("cannot copy the database"));
+        }
+    };
+    bench::Table table(QStringLiteral("BenchListBatches"));
+
+    for (const int rows : sizes) {
+        const bench::ImportBook book(rows, false);
+        const QString xls = dir.filePath(QStringLiteral("book%1.xls").arg(rows));
+        const QString csv = dir.filePath(QStringLiteral("book%1.csv").arg(rows));
+        bench::writeImportFiles(book, xls, csv);
+        for (const bool sorted : {false, true}) {
+            QString after;
+            const bench::Measured m = bench::measure(rounds, [&] {
+                fresh();
+                bench::Pair pair;
+                int group = 0;
+                {
+                    Window w(ours, sorted);
+                    group = w.groupId();
+                    vm::Dialogs::pushFile(xls);
+                    const auto watch = vm::test::whenShown<client::TFm_MapField>(
+                        [](client::TFm_MapField* dialog) { dialog->BitBtn1->click(); });
+                    pair.ours = w.timed([&] { w.main->Commands().action(QStringLiteral("TB_Import"))->trigger(); },
+                                        QStringLiteral("the import"));
+                    if (w.main->dxDBGrid1->dataRowCount() != Listed + rows)
+                        bench::fail(QStringLiteral("the list shows %1 rows after the import")
+                                        .arg(w.main->dxDBGrid1->dataRowCount()));
+                }
+                pair.reference = bench::shellMs(shell, bench::importScript(book, csv, group), true);
+                const QString where = QStringLiteral("GroupID = %1").arg(group);
+                after = count(ours, where);
+                if (after != count(shell, where))
+                    bench::fail(QStringLiteral("the import left %1 contacts in the group, the shell %2")
+                                    .arg(after, count(shell, where)));
+                return pair;
+            });
+            table.row(QStringLiteral("Excel import through the main window, list %1 (reference: the shell's .import "
+                                     "of the rows as CSV and one INSERT ... SELECT)")
+                          .arg(sortText(sorted)),
+                      QStringLiteral("%1 rows into a group of %2").arg(rows).arg(Listed), m, QStringLiteral("ms"),
+                      QStringLiteral("%1 contacts in the group after each").arg(after));
+        }
+    }
+
+    struct Batch {
+        QString name;
+        QString reference;
+        // Runs the command on the selected contacts; the statement the shell runs for one of them.
+        std::function<void(Window&, int target)> command;
+        std::function<QString(const QString& id, int target)> statement;
+    };
+    const QList<Batch> batches{
+        {QStringLiteral("deleting the selected contacts (Ctrl+A, 删除, 是)"),
+         QStringLiteral("one DELETE per contact by key"),
+         [](Window& w, int) {
+             vm::Dialogs::pushAnswer(QMessageBox::Yes);
+             w.main->Commands().action(QStringLiteral("TB_Delete"))->trigger();
+         },
+         [](const QString& id, int) {
+             return QStringLiteral("Delete From ContactManInfo Where ContactManID = %1;\n").arg(id);
+         }},
+        {QStringLiteral("moving the selected contacts to another group (移动到)"),
+         QStringLiteral("one UPDATE per contact by key"),
+         [](Window& w, int target) {
+             QAction item;
+             item.setData(target);
+             w.main->MoveContactsTo(&item);
+         },
+         [](const QString& id, int target) {
+             return QStringLiteral("Update ContactManInfo Set GroupID = %1 Where ContactManID = %2;\n")
+                 .arg(target)
+                 .arg(id);
+         }},
+    };
+    for (const Batch& batch : batches) {
+        for (const bool sorted : {false, true}) {
+            const bench::Measured m = bench::measure(rounds, [&] {
+                fresh();
+                bench::Pair pair;
+                QStringList ids;
+                int group = 0;
+                int target = 0;
+                {
+                    Window w(ours, sorted);
+                    group = w.groupId();
+                    target = client::NodeGroupID(w.main->TVGroup->topLevelItem(1));
+                    w.main->dxDBGrid1->selectAll();
+                    ids = w.selectedIds();
+                    if (ids.size() != Listed)
+                        bench::fail(QStringLiteral("%1 contacts selected").arg(ids.size()));
+                    pair.ours = w.timed([&] { batch.command(w, target); }, batch.name);
+                    if (w.main->dxDBGrid1->dataRowCount() != 0)
+                        bench::fail(QStringLiteral("%1 rows left in the list").arg(w.main->dxDBGrid1->dataRowCount()));
+                }
+                QString script = QStringLiteral("BEGIN;\n");
+                for (const QString& id : ids)
+                    script += batch.statement(id, target);
+                script += QStringLiteral("COMMIT;\n");
+                pair.reference = bench::shellMs(shell, script, true);
+                const QString where = QStringLiteral("GroupID = %1").arg(group);
+                if (count(ours, where) != QLatin1String("0") || count(shell, where) != QLatin1String("0"))
+                    bench::fail(batch.name + QStringLiteral(": contacts left in the group"));
+                return pair;
+            });
+            table.row(batch.name + QStringLiteral(", list %1 (reference: the shell, %2, in one transaction)")
+                                       .arg(sortText(sorted), batch.reference),
+                      QStringLiteral("%1 of %2 contacts").arg(Listed).arg(Contacts), m);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,86 @@
+#include "client/main/ContactBatch.h"
+
+#include "platform/data/Dataset.h"
+#include "platform/data/DbError.h"
+#include "platform/data/Transaction.h"
+
+#include <algorithm>
+
+namespace client {
+
+namespace {
+
+const QString KeyField = QStringLiteral("ContactManID");
+
+// Puts the list on the contact's row: the row the grid gave when it still holds that contact, else wherever the
+// contact stands now. False when the list no longer holds it.
+bool MoveToContact(vm::Dataset* contacts, int keyColumn, const ListedContact& contact) {
+    if (contact.row >= 0 && contact.row < contacts->recordCount() &&
+        contacts->valueAt(contact.row, keyColumn) == contact.key) {
+        contacts->setRecNo(contact.row + 1);
+        return true;
+    }
+    return contacts->locate(KeyField, {contact.key});
+}
+
+} // namespace
+
+void RunContactBatch(vm::Dataset* contacts, const QString& failureText, const std::function<void()>& change) {
+    contacts->disableControls();
+    try {
+        vm::Transaction transaction(*contacts->connection());
+        change();
+        transaction.commit();
+    } catch (const std::exception& e) {
+        // The transaction is rolled back by now; the list still shows what was taken back.
+        if (contacts->state() != vm::Dataset::State::Browse)
+            contacts->cancel();
+        QString reason = QString::fromUtf8(e.what());
+        try {
+            contacts->close();
+            contacts->open();
+        } catch (const std::exception& reload) {
+            reason += QLatin1Char('\n') + QString::fromUtf8(reload.what());
+        }
+        contacts->enableControls();
+        throw vm::DbError(failureText + reason, vm::detailsOf(e));
+    }
+    contacts->enableControls();
+}
+
+void DeleteListedContacts(vm::Dataset* contacts, const QList<ListedContact>& rows) {
+    if (rows.isEmpty())
+        return;
+    const int keyColumn = contacts->fieldByName(KeyField)->index();
+    // From the last row up, so that the rows still to delete keep their places.
+    QList<ListedContact> byRow = rows;
+    std::sort(byRow.begin(), byRow.end(), [](const ListedContact& a, const ListedContact& b) { return a.row > b.row; });
+    const ListedContact last = rows.last();
+    int deletedAbove = 0;
+    bool lastFound = false;
+    for (const ListedContact& contact : byRow) {
+        if (!MoveToContact(contacts, keyColumn, contact))
+            continue;
+        if (contact.key == last.key)
+            lastFound = true;
+        else if (lastFound)
+            ++deletedAbove;
+        contacts->deleteRecord();
+    }
+    // One by one, the last contact's deletion would leave the list on the row that followed it.
+    if (lastFound && !contacts->isEmpty())
+        contacts->setRecNo(std::min(last.row - deletedAbove, contacts->recordCount() - 1) + 1);
+}
+
+void MoveListedContacts(vm::Dataset* contacts, const QList<ListedContact>& rows, int groupId) {
+    const int keyColumn = contacts->fieldByName(KeyField)->index();
+    for (const ListedContact& contact : rows) {
+        if (!MoveToContact(contacts, keyColumn, contact))
+            continue;
+        contacts->edit();
+        contacts->fieldByName(QStringLiteral("GroupID"))->setValue(groupId);
+        contacts->post();
+    }
+}
+
+} // namespace client
