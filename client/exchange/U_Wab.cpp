@@ -3,13 +3,17 @@
 #include "client/core/U_Common.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/Field.h"
+#include "platform/data/Transaction.h"
 #include "platform/text/DateFormats.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QScopeGuard>
 #include <QTimeZone>
+
+#include <optional>
 
 namespace client {
 
@@ -131,6 +135,42 @@ void SetText(vm::Dataset& contacts, const char* field, const QString& text) {
     contacts.fieldByName(QString::fromLatin1(field))->setValue(text);
 }
 
+// Each entry as a new contact inserted at the list's current row.
+void StoreWabEntries(const TAddList& entries, const QVariant& groupId, vm::Dataset& contacts) {
+    for (const TWabEntry& entry : entries) {
+        contacts.insert();
+        try {
+            contacts.fieldByName(QStringLiteral("GroupID"))->setValue(groupId);
+            SetText(contacts, "Name", entry.DisplayName);
+            SetText(contacts, "PY", GetPinyinInitials(entry.DisplayName));
+            SetText(contacts, "Email", entry.EmailAddress);
+            SetText(contacts, "Url", entry.HomePage);
+            SetText(contacts, "MobilePhone", entry.MobileNumber);
+            SetText(contacts, "CorpName", entry.OrgName);
+            const QDate birthday = vm::DateFormats::parseDate(entry.BirthdayText);
+            if (birthday.isValid())
+                contacts.fieldByName(QStringLiteral("BirthDay"))->setValue(birthday);
+            SetText(contacts, "Address", entry.HomeStreet);
+            SetText(contacts, "CorpPhone", entry.BusinessPhone);
+            SetText(contacts, "CorpPhone2", entry.BusinessPhone2);
+            SetText(contacts, "FaxNum", entry.BusinessFaxNumber);
+            SetText(contacts, "ZipCode", entry.PostalCode);
+            SetText(contacts, "PersonPhone", entry.HomePhone);
+            SetText(contacts, "PersonPhone2", entry.HomeFaxNumber);
+            // The library's gender: 1 female, 2 male.
+            if (entry.Gender == 2)
+                contacts.fieldByName(QStringLiteral("Sex"))->setValue(1);
+            else if (entry.Gender == 1)
+                contacts.fieldByName(QStringLiteral("Sex"))->setValue(2);
+            SetText(contacts, "Remark", entry.Notes);
+            contacts.post();
+        } catch (...) {
+            contacts.cancel();
+            throw;
+        }
+    }
+}
+
 } // namespace
 
 std::unique_ptr<WabSource> SystemWabSource() {
@@ -216,38 +256,22 @@ void ImportWabContacts(QWidget* owner, WabSource& source, vm::Dataset& groups, v
         return;
     const TAddList entries = ImportWabFile(source, fileName);
     const QVariant groupId = groups.fieldByName(QStringLiteral("GroupID"))->value();
-    for (const TWabEntry& entry : entries) {
-        contacts.insert();
-        try {
-            contacts.fieldByName(QStringLiteral("GroupID"))->setValue(groupId);
-            SetText(contacts, "Name", entry.DisplayName);
-            SetText(contacts, "PY", GetPinyinInitials(entry.DisplayName));
-            SetText(contacts, "Email", entry.EmailAddress);
-            SetText(contacts, "Url", entry.HomePage);
-            SetText(contacts, "MobilePhone", entry.MobileNumber);
-            SetText(contacts, "CorpName", entry.OrgName);
-            const QDate birthday = vm::DateFormats::parseDate(entry.BirthdayText);
-            if (birthday.isValid())
-                contacts.fieldByName(QStringLiteral("BirthDay"))->setValue(birthday);
-            SetText(contacts, "Address", entry.HomeStreet);
-            SetText(contacts, "CorpPhone", entry.BusinessPhone);
-            SetText(contacts, "CorpPhone2", entry.BusinessPhone2);
-            SetText(contacts, "FaxNum", entry.BusinessFaxNumber);
-            SetText(contacts, "ZipCode", entry.PostalCode);
-            SetText(contacts, "PersonPhone", entry.HomePhone);
-            SetText(contacts, "PersonPhone2", entry.HomeFaxNumber);
-            // The library's gender: 1 female, 2 male.
-            if (entry.Gender == 2)
-                contacts.fieldByName(QStringLiteral("Sex"))->setValue(1);
-            else if (entry.Gender == 1)
-                contacts.fieldByName(QStringLiteral("Sex"))->setValue(2);
-            SetText(contacts, "Remark", entry.Notes);
-            contacts.post();
-        } catch (...) {
-            contacts.cancel();
-            throw;
-        }
+    // The list's grid is brought up to date once, and the rows are written in one transaction; the rows stored
+    // before a failing one stay.
+    contacts.disableControls();
+    const auto enable = qScopeGuard([&contacts] { contacts.enableControls(); });
+    std::optional<vm::Transaction> transaction;
+    if (contacts.connection())
+        transaction.emplace(*contacts.connection());
+    try {
+        StoreWabEntries(entries, groupId, contacts);
+    } catch (...) {
+        if (transaction)
+            transaction->commit();
+        throw;
     }
+    if (transaction)
+        transaction->commit();
 }
 
 } // namespace client

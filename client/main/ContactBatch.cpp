@@ -2,6 +2,7 @@
 
 #include "platform/data/Dataset.h"
 #include "platform/data/DbError.h"
+#include "platform/data/PreparedStatement.h"
 #include "platform/data/Transaction.h"
 
 #include <algorithm>
@@ -73,14 +74,12 @@ void DeleteListedContacts(vm::Dataset* contacts, const QList<ListedContact>& row
 }
 
 void MoveListedContacts(vm::Dataset* contacts, const QList<ListedContact>& rows, int groupId) {
-    const int keyColumn = contacts->fieldByName(KeyField)->index();
-    for (const ListedContact& contact : rows) {
-        if (!MoveToContact(contacts, keyColumn, contact))
-            continue;
-        contacts->edit();
-        contacts->fieldByName(QStringLiteral("GroupID"))->setValue(groupId);
-        contacts->post();
-    }
+    // The list is read again afterwards: the rows are written by key, as the list would post them, without
+    // editing each one in the list first.
+    vm::PreparedStatement update(*contacts->connection(),
+                                 QStringLiteral("Update ContactManInfo Set GroupID = ? Where ContactManID = ?"));
+    for (const ListedContact& contact : rows)
+        update.execute({{QString(), groupId}, {QString(), contact.key}});
 }
 
 } // namespace client

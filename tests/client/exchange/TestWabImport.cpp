@@ -2,9 +2,11 @@
 #include "client/exchange/U_Wab.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/DatasetModel.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/AppFixture.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <ctime>
 
@@ -254,7 +256,14 @@ private Q_SLOTS:
         };
         FakeWabSource source(entries);
         vm::Dialogs::pushFile(QStringLiteral("/data/book.wab"));
+        // A list on the contacts hears of the stored rows once, not row by row.
+        vm::DatasetModel list(&t.contacts);
+        QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
         ImportWabContacts(&owner, source, t.groups, t.contacts);
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(list.rowCount(), 3);
         QCOMPARE(t.fx.dump(QStringLiteral("select GroupID, Name, PY, Email, MobilePhone, CorpName, PersonPhone, "
                                           "PersonPhone2, Sex, BirthDay from ContactManInfo order by ContactManID")),
                  QStringLiteral("1:张三:ZS:zs@example.com:13900000000:长城公司:010-6::1:1980-01-02 00:00:00|"
