@@ -50,23 +50,25 @@ QString fitted(const vm::Field* field, const QString& text) {
     return field->size() > 0 ? vm::leftGbk(text, field->size()) : text;
 }
 
-// A date cell whose format the reader does not know arrives as Excel's day number: days since 1899-12-30,
-// the fraction the time of day. Day 60 is Excel's 29 February 1900, so earlier days count from a day later.
-QDateTime dayNumberDate(const QString& text) {
+// A date cell whose format the reader does not know arrives as Excel's day number in the workbook's date system,
+// the fraction the time of day: days since 1899-12-30 (day 60 is Excel's 29 February 1900, so earlier days count
+// from a day later; below 1 is a time alone, not a day), or in a 1904 workbook days since 1904-01-01, day 0.
+QDateTime dayNumberDate(const QString& text, bool from1904) {
     bool ok = false;
     const double serial = text.toDouble(&ok);
-    constexpr double LastDay = 2958465; // 9999-12-31
-    if (!ok || serial < 1 || serial >= LastDay + 1)
+    // 9999-12-31, which the 1904 system reaches 1462 days sooner.
+    const double lastDay = from1904 ? 2958465 - 1462 : 2958465;
+    if (!ok || serial < (from1904 ? 0 : 1) || serial >= lastDay + 1)
         return {};
     const auto days = static_cast<qint64>(serial);
-    const QDate date = QDate(1899, 12, days < 60 ? 31 : 30).addDays(days);
+    const QDate date = from1904 ? QDate(1904, 1, 1).addDays(days) : QDate(1899, 12, days < 60 ? 31 : 30).addDays(days);
     const auto seconds = static_cast<int>(std::lround((serial - static_cast<double>(days)) * 86400));
     return QDateTime(date, QTime(0, 0), Qt::UTC).addSecs(seconds);
 }
 
 // The cell text as the date and time it names; a failure names the text. The value is the wall-clock time the
 // cell shows, stored as such: in UTC it is made without asking the time zone for every cell.
-QDateTime cellDate(const QString& text) {
+QDateTime cellDate(const QString& text, bool from1904) {
     QDateTime value = vm::DateFormats::parseDateTime(text, Qt::UTC);
     if (!value.isValid()) {
         // A time of day alone is that time on day 0, 1899-12-30, as a date-time variant holds it.
@@ -75,7 +77,7 @@ QDateTime cellDate(const QString& text) {
             value = QDateTime(QDate(1899, 12, 30), time, Qt::UTC);
     }
     if (!value.isValid())
-        value = dayNumberDate(text);
+        value = dayNumberDate(text, from1904);
     if (!value.isValid())
         throw std::runtime_error(QStringLiteral("\"%1\"不是日期").arg(text).toStdString());
     return value;
@@ -292,14 +294,14 @@ void TFm_MapField::StoreCell(vm::Field* field, int code, int row, int column) {
     }
     case BirthDayTarget:
         if (!text.isEmpty() && text != NoDateText) {
-            field->setValue(cellDate(text));
+            field->setValue(cellDate(text, m_book.dates1904()));
             return;
         }
         break;
     case AddTimeTarget:
     case UpdateTimeTarget:
         if (!text.isEmpty() && text != NoDateText)
-            field->setValue(cellDate(text));
+            field->setValue(cellDate(text, m_book.dates1904()));
         else
             field->setValue(code == AddTimeTarget ? m_today.addTime : m_today.updateTime);
         return;

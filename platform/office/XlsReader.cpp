@@ -38,7 +38,14 @@ using namespace biff8;
 
 constexpr int MaxColumns = 256;
 constexpr int MaxRows = 65536;
-constexpr double LastSerial = 2958466; // 10000-01-01
+constexpr double LastSerial = 2958466; // 10000-01-01 in the 1900 system
+// Days from 1899-12-30, day 0 of the 1900 system, to 1904-01-01, day 0 of the 1904 system.
+constexpr double Days1904 = 1462;
+
+// The first day number past 9999-12-31, which no date reads as, in the workbook's date system.
+double lastSerial(bool from1904) {
+    return from1904 ? LastSerial - Days1904 : LastSerial;
+}
 
 quint16 u16(const uchar* p) {
     return qFromLittleEndian<quint16>(p);
@@ -508,7 +515,7 @@ bool XlsReader::readSheet(quint32 offset) {
     }
     QTextCodec* codec = m_biff8 ? nullptr : codecOf(m_codepage);
     auto numberCell = [this](quint16 column, quint16 xf, double value) {
-        const bool date = xf < m_dateXf.size() && m_dateXf[xf] && value >= 0 && value < LastSerial;
+        const bool date = xf < m_dateXf.size() && m_dateXf[xf] && value >= 0 && value < lastSerial(m_1904);
         return Cell{column, date ? Kind::Date : Kind::Number, false, -1, value};
     };
     auto textCell = [this](quint16 column, QString text) {
@@ -715,7 +722,8 @@ bool XlsReader::isDateFormat(int code, const QString& format) {
 }
 
 QString XlsReader::serialText(double serial, bool from1904) {
-    if (!(serial >= 0) || serial >= LastSerial)
+    const double last = lastSerial(from1904);
+    if (!(serial >= 0) || serial >= last)
         return {};
     auto days = static_cast<qint64>(serial);
     auto seconds = static_cast<qint64>(std::llround((serial - double(days)) * 86400.0));
@@ -723,8 +731,11 @@ QString XlsReader::serialText(double serial, bool from1904) {
         ++days;
         seconds -= 86400;
     }
+    if (double(days) >= last) // the last second of 9999-12-31 rounded into the day after
+        return {};
     const QString time = DateFormats::formatTime(QTime(0, 0).addSecs(int(seconds)));
-    if (days == 0)
+    // Day 0 of the 1900 system (1899-12-30) stands for a time of day alone; in the 1904 system it is 1904-01-01.
+    if (days == 0 && !from1904)
         return time;
     // Day 60 of the 1900 system is a 29 February that never was, so the days before it count from a day later.
     const QDate base = from1904 ? QDate(1904, 1, 1) : QDate(1899, 12, days < 60 ? 31 : 30);

@@ -12,8 +12,10 @@ namespace vm {
 // Reads the cells of an .xls workbook (BIFF8, and BIFF5 texts in the workbook's code page). Whole-number cells
 // come back as qint64 and their text has neither exponent nor ".0", so phone numbers typed as numbers read back as
 // typed. Cells in a date format read as "yyyy-MM-dd", with " HH:mm:ss" when the time is not midnight; a time of
-// day alone as "HH:mm:ss". A formula cell reads as its stored result; an error value reads as empty. The used
-// range runs from A1 to the last cell the sheet holds (blank formatted cells included).
+// day alone (a day number below 1 in the 1900 date system; in the 1904 system day 0 is the date 1904-01-01) as
+// "HH:mm:ss"; a day number past 9999-12-31 in the workbook's system as the number. A formula cell reads as its
+// stored result; an error value reads as empty. The used range runs from A1 to the last cell the sheet holds (blank
+// formatted cells included).
 class XlsReader {
 public:
     XlsReader() = default;
@@ -32,6 +34,8 @@ public:
     bool selectSheet(int index);
     int rowCount() const { return m_rows; }
     int columnCount() const { return m_columns; }
+    // The workbook counts its days from 1904-01-01 (day 0) rather than from 1899-12-30.
+    bool dates1904() const { return m_1904; }
 
     // Null for an empty cell; qint64, double, bool or QString otherwise (dates and times as text).
     QVariant value(int row, int column) const;

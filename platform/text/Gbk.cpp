@@ -119,14 +119,46 @@ QByteArray cutGbk(const QByteArray& bytes, int maxBytes) {
     return bytes.left(pos);
 }
 
+namespace {
+
+// Bytes toGbk writes for the character of size UTF-16 units at from: a lone surrogate within a text, like a
+// character GBK lacks, is written as one "?" (only one at the very end is dropped, which counts for less).
+int gbkCharBytes(const QChar* from, qsizetype size) {
+    if (size == 1 && (from->unicode() < 0x80 || from->isSurrogate()))
+        return 1;
+    UConverter* converter = gbkConverter();
+    char bytes[8];
+    char* to = bytes;
+    const auto* source = reinterpret_cast<const UChar*>(from);
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_fromUnicode(converter, &to, bytes + sizeof bytes, &source, source + size, nullptr, false, &error);
+    return static_cast<int>(to - bytes);
+}
+
+} // namespace
+
 QString leftGbk(const QString& text, int maxBytes) {
     // No character takes more than two bytes in GBK: short texts fit without converting them.
     if (text.size() * 2 <= maxBytes)
         return text;
-    const QByteArray bytes = toGbk(text);
-    if (bytes.size() <= maxBytes)
+    if (gbkLength(text) <= maxBytes)
         return text;
-    return fromGbk(cutGbk(bytes, maxBytes));
+    // The characters kept stay as they are (not through GBK and back, which would turn those it lacks into "?"),
+    // each counted for the bytes gbkLength counts it for; a surrogate pair is one character, and one that does not
+    // fit whole is left out.
+    const QChar* units = text.constData();
+    qsizetype pos = 0;
+    int bytes = 0;
+    while (pos < text.size()) {
+        const qsizetype size =
+            units[pos].isHighSurrogate() && pos + 1 < text.size() && units[pos + 1].isLowSurrogate() ? 2 : 1;
+        const int width = gbkCharBytes(units + pos, size);
+        if (bytes + width > maxBytes)
+            break;
+        bytes += width;
+        pos += size;
+    }
+    return text.left(pos);
 }
 
 } // namespace vm

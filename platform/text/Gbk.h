@@ -17,6 +17,9 @@ bool isGbkLeadAt(const QByteArray& bytes, int pos);
 
 // At most maxBytes bytes, never ending on half a character.
 QByteArray cutGbk(const QByteArray& bytes, int maxBytes);
+// The text up to the first character that would take it past maxBytes bytes of gbkLength (one GBK lacks counts one
+// byte, for the "?" toGbk writes for it). The characters kept are kept as they are, never half of one: a surrogate
+// pair is one character.
 QString leftGbk(const QString& text, int maxBytes);
 
 } // namespace vm

@@ -3,12 +3,18 @@
 
 Run by hand, not by CI (apt-get install libreoffice-calc python3-uno python3-xlwt python3-xlrd):
     tools/xlscorpus/make_xls_corpus.py tests/platform/office/data
+or for some workbooks only, named after the folder (those of xlwt need python3-xlwt and python3-xlrd alone):
+    tools/xlscorpus/make_xls_corpus.py tests/platform/office/data xlwt-1904.xls
 
 Workbooks come from two writers: python3-xlwt directly, and LibreOffice Calc (headless) saving a flat ODS
 document as "MS Excel 97". The expected cells are what python3-xlrd reads from each file, written in the texts
 the reader gives: a line "sheet<TAB>index<TAB>name<TAB>rows<TAB>columns" per worksheet, then one line
 "row<TAB>column<TAB>kind<TAB>text" per cell that is not empty (kind T text, N number, D date, B boolean),
 with backslash, tab and line break written as \\, \t and \n.
+
+Where xlrd and the reader differ by design, the expected text is the reader's: xlrd reads day 0 of a 1904 workbook
+(1904-01-01) as a time of day alone, which only day 0 of the 1900 system (1899-12-30) stands for; and it refuses a
+date cell past 9999-12-31, which the reader reads as its number.
 """
 import datetime
 import os
@@ -31,7 +37,9 @@ def number_text(value):
 def date_text(value, datemode):
     y, mo, d, h, mi, s = xlrd.xldate_as_tuple(value, datemode)
     time_part = '%02d:%02d:%02d' % (h, mi, s)
-    if (y, mo, d) == (0, 0, 0):
+    if (y, mo, d) == (0, 0, 0) and datemode == 1:
+        y, mo, d = 1904, 1, 1  # day 0 of the 1904 system is a day, not a time alone
+    elif (y, mo, d) == (0, 0, 0):
         return time_part
     date_part = '%04d-%02d-%02d' % (y, mo, d)
     return date_part + (' ' + time_part if (h, mi, s) != (0, 0, 0) else '')
@@ -55,7 +63,10 @@ def expected_cells(path):
                 elif cell.ctype == xlrd.XL_CELL_NUMBER:
                     lines.append('%d\t%d\tN\t%s' % (r, c, number_text(cell.value)))
                 elif cell.ctype == xlrd.XL_CELL_DATE:
-                    lines.append('%d\t%d\tD\t%s' % (r, c, date_text(cell.value, book.datemode)))
+                    try:
+                        lines.append('%d\t%d\tD\t%s' % (r, c, date_text(cell.value, book.datemode)))
+                    except xlrd.xldate.XLDateTooLarge:  # past 9999-12-31: the reader gives the number
+                        lines.append('%d\t%d\tN\t%s' % (r, c, number_text(cell.value)))
                 elif cell.ctype == xlrd.XL_CELL_BOOLEAN:
                     lines.append('%d\t%d\tB\t%s' % (r, c, 'True' if cell.value else 'False'))
     return '\n'.join(lines) + '\n'
@@ -111,6 +122,16 @@ def xlwt_1904(path):
     sheet.write(0, 0, '生日')
     sheet.write(1, 0, datetime.date(2001, 2, 3), xlwt.easyxf(num_format_str='yyyy-mm-dd'))
     sheet.write(2, 0, datetime.datetime(1999, 9, 9, 9, 9, 9), xlwt.easyxf(num_format_str='yyyy-mm-dd hh:mm:ss'))
+    date = xlwt.easyxf(num_format_str='yyyy-mm-dd')
+    sheet.write(3, 0, datetime.date(1904, 1, 1), date)  # day 0
+    sheet.write(4, 0, datetime.datetime(1904, 1, 1, 12), xlwt.easyxf(num_format_str='yyyy-mm-dd hh:mm'))  # 0.5
+    sheet.write(5, 0, 2958465 - 1462, date)  # 9999-12-31, the last day in the 1904 system
+    sheet.write(6, 0, 35000)  # a day number in no date format: 1999-10-29 in the 1904 system
+    # Past the last day, on a sheet of their own (an import reads the first): 10000-01-01 in the 1904 system,
+    # and 9999-12-31 of the 1900 system.
+    past = book.add_sheet('超出范围')
+    past.write(0, 0, 2958465 - 1462 + 1, date)
+    past.write(1, 0, 2958465, date)
     book.save(path)
 
 
@@ -264,6 +285,7 @@ def calc_convert(fods_text, target, password=None):
 
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else 'tests/platform/office/data'
+    only = set(sys.argv[2:])
     os.makedirs(out, exist_ok=True)
     books = {
         'xlwt-cells.xls': xlwt_cells,
@@ -271,11 +293,15 @@ def main():
         'calc-cells.xls': lambda path: calc_convert(calc_document(), path),
     }
     for name, make in books.items():
+        if only and name not in only:
+            continue
         path = os.path.join(out, name)
         make(path)
         with open(path[:-4] + '.txt', 'w', encoding='utf-8') as f:
             f.write(expected_cells(path))
     # Encrypted: no cells to expect, the reader refuses it.
+    if only and 'calc-encrypted.xls' not in only:
+        return
     calc_convert(FODS_HEAD + '<table:table table:name="S"><table:table-row>' + cell('string', '机密') +
                  '</table:table-row></table:table>' + FODS_TAIL, os.path.join(out, 'calc-encrypted.xls'),
                  password='secret')

@@ -231,6 +231,19 @@ private Q_SLOTS:
                                 "王五加粗:合并:负:<null>:2026-12-12"));
     }
 
+    // A workbook of the 1904 date system (saved by xlwt): day 0 is the birthday 1904-01-01, not a time on
+    // 1899-12-30, and a day number in no date format counts from 1904-01-01 too.
+    void workbookOf1904() {
+        vm::test::FixedClock clock(Now);
+        TFm_MapField dialog(&f->owner, sourcesOf(*f));
+        dialog.LoadExcelColumns(QStringLiteral(VM_SOURCE_DIR "/tests/platform/office/data/xlwt-1904.xls"));
+        QCOMPARE(vm::Dialogs::shown().size(), 0);
+        QVERIFY(dialog.ImportRows());
+        QCOMPARE(contacts(*f, QStringLiteral("BirthDay")),
+                 QStringLiteral("2001-02-03 00:00:00|1999-09-09 09:09:09|1904-01-01 00:00:00|1904-01-01 12:00:00|"
+                                "9999-12-31 00:00:00|1999-10-29 00:00:00"));
+    }
+
     // A failure at a late row takes back every contact and group of the run, names the row and its cause, and
     // reloads the lists.
     void failureRollsBackTheRun() {

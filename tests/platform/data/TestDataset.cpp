@@ -390,6 +390,9 @@ void TestDataset::textCutAtGbkSize() {
     QCOMPARE(zip->asString(), QStringLiteral("一二三四五六七八九十"));
     zip->setValue(QStringLiteral("a一二三四五六七八九十"));
     QCOMPARE(zip->asString(), QStringLiteral("a一二三四五六七八九"));
+    // Characters GBK lacks are kept as they are (one byte each, as their "?"), not turned into "?".
+    zip->setValue(QStringLiteral("Müllerstraße 12😀一二"));
+    QCOMPARE(zip->asString(), QStringLiteral("Müllerstraße 12😀一"));
 }
 
 void TestDataset::datesStoredInProgramFormat() {

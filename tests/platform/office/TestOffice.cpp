@@ -548,6 +548,31 @@ private Q_SLOTS:
         }
     }
 
+    // The 1904 workbook of the corpus, its cells written here by hand: xlrd, whose reading its .txt holds, reads
+    // day 0 of the 1904 system as a time and refuses a date past 9999-12-31 (the generator writes the reader's
+    // texts for those cells).
+    void corpus1904() {
+        vm::XlsReader reader;
+        QVERIFY2(reader.open(CorpusDir + QStringLiteral("xlwt-1904.xls")), qPrintable(reader.errorString()));
+        QVERIFY(reader.dates1904());
+        QVERIFY(reader.selectSheet(0));
+        QCOMPARE(reader.rowCount(), 7);
+        QCOMPARE(reader.text(1, 0), QStringLiteral("2001-02-03"));
+        QCOMPARE(reader.text(2, 0), QStringLiteral("1999-09-09 09:09:09"));
+        QCOMPARE(reader.text(3, 0), QStringLiteral("1904-01-01"));
+        QCOMPARE(reader.value(3, 0), QVariant(QStringLiteral("1904-01-01")));
+        QCOMPARE(reader.text(4, 0), QStringLiteral("1904-01-01 12:00:00"));
+        QCOMPARE(reader.text(5, 0), QStringLiteral("9999-12-31"));
+        QCOMPARE(reader.value(6, 0), QVariant(qint64(35000)));
+        // Past 9999-12-31 in the 1904 system: the number, as past it in the 1900 system.
+        QVERIFY(reader.selectSheet(1));
+        QCOMPARE(reader.text(0, 0), QStringLiteral("2957004"));
+        QCOMPARE(reader.text(1, 0), QStringLiteral("2958465"));
+        QCOMPARE(reader.value(1, 0), QVariant(qint64(2958465)));
+        QVERIFY(reader.open(CorpusDir + QStringLiteral("xlwt-cells.xls")));
+        QVERIFY(!reader.dates1904());
+    }
+
     // Records the writers at hand do not make, or not in every form: strings that run on into CONTINUE records
     // (also turning from one-byte to two-byte characters there), rich-text and phonetic runs, every formula
     // result, the number records, a chart inside a sheet, the 1904 date system.
@@ -643,6 +668,22 @@ private Q_SLOTS:
                                     << QStringLiteral("0.00") << 1 << 2
                                     << QStringList{QStringLiteral("0,0=1999-10-29"),
                                                    QStringLiteral("0,1=1904-01-02 06:00:00")};
+        // Day 0 of the 1904 system is the date 1904-01-01, not a time alone; its last day is 1462 days before the
+        // 1900 system's, and a date cell past it reads as its number, as one past 9999-12-31 does in the 1900 system.
+        const QByteArrayList edges{record(0x0203, at(0, 0, 1) + f64(0)), record(0x0203, at(0, 1, 1) + f64(0.5)),
+                                   record(0x0203, at(0, 2, 1) + f64(2957003)),
+                                   record(0x0203, at(0, 3, 1) + f64(2958465)),
+                                   record(0x0203, at(0, 4, 1) + f64(2958466))};
+        QTest::newRow("1904 day 0 and last day")
+            << QByteArrayList{record(0x0022, le16(1))} << edges << QStringLiteral("0.00") << 1 << 5
+            << QStringList{QStringLiteral("0,0=1904-01-01"), QStringLiteral("0,1=1904-01-01 12:00:00"),
+                           QStringLiteral("0,2=9999-12-31"), QStringLiteral("0,3=2958465"),
+                           QStringLiteral("0,4=2958466")};
+        QTest::newRow("1900 day 0 and last day")
+            << QByteArrayList{} << edges << QStringLiteral("0.00") << 1 << 5
+            << QStringList{QStringLiteral("0,0=00:00:00"), QStringLiteral("0,1=12:00:00"),
+                           QStringLiteral("0,2=9995-12-30"), QStringLiteral("0,3=9999-12-31"),
+                           QStringLiteral("0,4=2958466")};
     }
     void biffRecords() {
         QFETCH(QByteArrayList, globals);
@@ -709,6 +750,14 @@ private Q_SLOTS:
         QTest::newRow("1904") << 1.0 << true << QStringLiteral("1904-01-02");
         QTest::newRow("negative") << -1.0 << false << QString();
         QTest::newRow("past 9999") << 3.0e6 << false << QString();
+        QTest::newRow("last day") << 2958465.0 << false << QStringLiteral("9999-12-31");
+        QTest::newRow("day after the last") << 2958466.0 << false << QString();
+        QTest::newRow("last second rounds past the last day") << 2958465.999999999 << false << QString();
+        QTest::newRow("1904 day 0") << 0.0 << true << QStringLiteral("1904-01-01");
+        QTest::newRow("1904 noon of day 0") << 0.5 << true << QStringLiteral("1904-01-01 12:00:00");
+        QTest::newRow("1904 last day") << 2957003.0 << true << QStringLiteral("9999-12-31");
+        QTest::newRow("1904 day after the last") << 2957004.0 << true << QString();
+        QTest::newRow("1904, the 1900 last day") << 2958465.0 << true << QString();
     }
     void serialTexts() {
         QFETCH(double, serial);

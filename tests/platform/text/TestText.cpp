@@ -43,6 +43,55 @@ private Q_SLOTS:
         QCOMPARE(vm::fromGbk(cut), expected);
     }
 
+    // Characters GBK lacks (each written as one "?", one byte) and those it has are kept as they are, not through
+    // GBK and back; each counts for the bytes gbkLength counts it for, and one that does not fit whole is left out.
+    void cutKeepsCharacters_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("expected");
+        const QString lone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b张");
+        QTest::newRow("sharp s fits") << QStringLiteral("Straße") << 5 << QStringLiteral("Straß");
+        QTest::newRow("sharp s, one byte") << QStringLiteral("ßßßß") << 3 << QStringLiteral("ßßß");
+        QTest::newRow("sharp s, then CJK straddling") << QStringLiteral("Straße张") << 7 << QStringLiteral("Straße");
+        QTest::newRow("euro, one byte in code page 936") << QStringLiteral("€100元") << 5 << QStringLiteral("€100");
+        QTest::newRow("euro, then CJK") << QStringLiteral("€元元") << 3 << QStringLiteral("€元");
+        QTest::newRow("emoji kept") << QStringLiteral("a😀b张") << 2 << QStringLiteral("a😀");
+        QTest::newRow("emoji, then CJK straddling") << QStringLiteral("a😀b张") << 4 << QStringLiteral("a😀b");
+        QTest::newRow("emoji not split") << QStringLiteral("a😀b") << 1 << QStringLiteral("a");
+        QTest::newRow("extension B kept") << QStringLiteral("𠀀张") << 2 << QStringLiteral("𠀀");
+        QTest::newRow("extension B only") << QStringLiteral("𠀀𠀀张") << 1 << QStringLiteral("𠀀");
+        QTest::newRow("CJK straddling") << QStringLiteral("张三李") << 5 << QStringLiteral("张三");
+        QTest::newRow("traditional, in GBK") << QStringLiteral("張三abc") << 3 << QStringLiteral("張");
+        QTest::newRow("pinyin letters, two bytes") << QStringLiteral("lüè") << 4 << QStringLiteral("lü");
+        QTest::newRow("mixed") << QStringLiteral("ß张😀€𠀀x") << 6 << QStringLiteral("ß张😀€𠀀");
+        QTest::newRow("lone surrogate, one byte") << lone << 2 << lone.left(2);
+        QTest::newRow("lone surrogate, then CJK straddling") << lone << 4 << lone.left(3);
+    }
+    void cutKeepsCharacters() {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QString, expected);
+        const QString cut = vm::leftGbk(text, limit);
+        QCOMPARE(cut, expected);
+        QVERIFY(vm::gbkLength(cut) <= limit);
+        // Every limit: a beginning of the text within it, never half a surrogate pair, and the next character
+        // would not fit, counted as in the whole text (a lone surrogate is a "?" there, dropped only at the end).
+        for (int n = 0; n <= vm::gbkLength(text) + 1; ++n) {
+            const QString part = vm::leftGbk(text, n);
+            QVERIFY2(text.startsWith(part), qPrintable(QString::number(n)));
+            QVERIFY2(vm::gbkLength(part) <= n, qPrintable(QString::number(n)));
+            if (part.size() == text.size())
+                continue;
+            QVERIFY2(!text[part.size()].isLowSurrogate(), qPrintable(QString::number(n)));
+            const qsizetype next = text[part.size()].isHighSurrogate() && part.size() + 1 < text.size() &&
+                                           text[part.size() + 1].isLowSurrogate()
+                                       ? 2
+                                       : 1;
+            QVERIFY2(vm::gbkLength(text) - vm::gbkLength(text.mid(part.size() + next)) > n,
+                     qPrintable(QString::number(n)));
+        }
+    }
+
     // Half a character at the end is dropped, and the next conversion starts clean (the converter is kept).
     void halfCharacterAtEnd() {
         QCOMPARE(vm::fromGbk(QByteArray("\xD5")), QString());
