@@ -6,7 +6,8 @@
 // as CSV and one INSERT ... SELECT (bench/ImportBook.h), for the others one DELETE or UPDATE per contact by key.
 //
 // Run by hand: build/bench/BenchListBatches [rounds [import rows...]]   (defaults: 3 rounds, 10000 and 50000 rows;
-// one round before them warms up and is not counted)
+// one round before them warms up and is not counted). VM_BENCH_CONTACTS sets the sample's size (100000: ten groups
+// of 10,000; 30000 gives groups of 3,000).
 #include "bench/BenchSupport.h"
 #include "bench/ImportBook.h"
 #include "client/core/U_Common.h"
@@ -39,8 +40,9 @@
 
 namespace {
 
-constexpr int Contacts = 100000; // the sample's ten groups of 10,000
-constexpr int Listed = 10000;
+// The sample's ten groups, each listed whole.
+int Contacts = 100000;
+int Listed = 10000;
 
 // The main window on its own copy of the database, the first group listed and painted.
 class Window {
@@ -125,6 +127,10 @@ int main(int argc, char** argv) {
         sizes << args[i].toInt();
     if (sizes.isEmpty())
         sizes = {10000, 50000};
+    if (const int contacts = qEnvironmentVariableIntValue("VM_BENCH_CONTACTS"); contacts > 0) {
+        Contacts = contacts;
+        Listed = contacts / 10;
+    }
 
     bench::Database db(Contacts);
     client::AppPath = db.appPath();
