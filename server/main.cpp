@@ -2,6 +2,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ChineseUi.h"
 #include "platform/ui/Dialogs.h"
+#include "server/ServerLog.h"
 #include "server/U_Common.h"
 #include "server/U_Main.h"
 
@@ -13,8 +14,10 @@ int main(int argc, char* argv[]) {
     vm::setUpChineseUi();
     vm::SingleInstance instance(QStringLiteral("VmAddressServer"));
     if (!instance.acquire()) {
-        vm::Dialogs::information(nullptr,
-                                 server::ProductTitle + QStringLiteral("已在本机运行。\n") + instance.holderText());
+        const QString text = server::ProductTitle + QStringLiteral("已在本机运行。\n") + instance.holderText();
+        // Also on standard error, for whoever started it from a script: scripts/start-server reports it from there.
+        qCWarning(server::lcServer).noquote() << text;
+        vm::Dialogs::information(nullptr, text);
         return 0;
     }
     // The title is the main window's; as the application's display name Qt would append it to every dialog's title.

@@ -70,7 +70,8 @@ void TFm_BackUp::BitBtn1Click() {
         const QFileInfo info(target);
         // One level only, as the folder picker offers existing folders anyway.
         QDir().mkdir(info.absolutePath());
-        vm::SqliteBackup::copyDatabase(DataPath, info.absoluteFilePath());
+        // The owner's alone unless the live file is more open: never more open than the live file.
+        vm::SqliteBackup::copyDatabase(DataPath, info.absoluteFilePath(), vm::SqliteBackup::copyPermissions(DataPath));
     } catch (const vm::DbError& e) {
         vm::Dialogs::information(this, QStringLiteral("数据备份失败：") + e.message(), QString(), e.details());
         return;

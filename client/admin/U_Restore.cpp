@@ -37,6 +37,13 @@ QString SetAsideName() {
     throw vm::DbError(QStringLiteral("程序目录下已有1000个VmAddress*.MDB文件，无法保存原数据库"));
 }
 
+// Throws when the first bytes of an archive's entry of `size` bytes are no SQLite database of that size.
+void RefuseWhatIsNoDatabase(const QByteArray& head, qint64 size) {
+    const QString reason = vm::SqliteBackup::checkHeader(head, size);
+    if (!reason.isEmpty())
+        throw vm::DbError(QStringLiteral("不是本系统的数据库（") + reason + QStringLiteral("）"));
+}
+
 } // namespace
 
 qint64 RestoreSizeLimit(qint64 freeBytes, qint64 currentSize) {
@@ -106,11 +113,14 @@ QString TFm_Restore::CheckedCopy(const QString& chosen) {
         // set-aside copy of the database it replaces and that database grown to its size all need room.
         source = work + QStringLiteral("VmAddress.MDB");
         const qint64 limit = RestoreSizeLimit(FreeSpace(work), QFileInfo(DataPath).size());
+        // What is no database is refused from its first bytes, before the rest is unpacked: a small archive may
+        // hold gigabytes of anything under that name.
+        const vm::UnZip::HeadCheck isDatabase{vm::SqliteBackup::HeaderSize, RefuseWhatIsNoDatabase};
         vm::UnZip unzip;
         unzip.setZipName(chosen);
         try {
-            if (!unzip.extractFile(QStringLiteral("VmAddress.MDB"), source, limit,
-                                   QFile::ReadOwner | QFile::WriteOwner))
+            if (!unzip.extractFile(QStringLiteral("VmAddress.MDB"), source, limit, QFile::ReadOwner | QFile::WriteOwner,
+                                   isDatabase))
                 throw vm::DbError(QStringLiteral("压缩文件中没有VmAddress.MDB"));
         } catch (const vm::ZipError& e) {
             if (e.message() == vm::UnZip::TooLargeText)
@@ -122,13 +132,13 @@ QString TFm_Restore::CheckedCopy(const QString& chosen) {
     const QString copy =
         work + QStringLiteral("restore-") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
     try {
-        vm::SqliteBackup::copyDatabase(source, copy);
+        // A work file, for the owner alone from its creation on, whatever the backup's mode.
+        vm::SqliteBackup::copyDatabase(source, copy, QFile::ReadOwner | QFile::WriteOwner);
     } catch (const vm::DbError& e) {
         throw vm::DbError(QStringLiteral("不是本系统的数据库（") + e.message() + QStringLiteral("）"), e.details());
     }
     if (source != chosen)
         QFile::remove(source);
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     const QString reason = vm::SqliteBackup::checkDatabase(copy, SystemTables);
     if (!reason.isEmpty()) {
         QFile::remove(copy);
@@ -138,7 +148,8 @@ QString TFm_Restore::CheckedCopy(const QString& chosen) {
 }
 
 void TFm_Restore::PutContentIn(const QString& checked) {
-    vm::SqliteBackup::copyDatabase(DataPath, SetAsideName());
+    // Holds every contact and the password hashes: no more open than the live file.
+    vm::SqliteBackup::copyDatabase(DataPath, SetAsideName(), vm::SqliteBackup::copyPermissions(DataPath));
     vm::Connection* connection = DM_Main->ADOC_NSM;
     connection->close();
     try {

@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QUuid>
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -85,27 +89,115 @@ QFile::Permissions permissionsOf(zip_t* archive, zip_uint64_t index, QFile::Perm
     return current;
 }
 
-// maxSize < 0: no limit. The count of bytes read is checked as well as the stored size, which may lie.
+// Where an entry's bytes go until they are whole. Without permissions a QSaveFile, which gives a file it replaces
+// that file's permissions; with them a file created with those permissions (less the umask), so that it is never
+// more open while it is written, and renamed over the target once whole.
+class EntryOutput {
+public:
+    EntryOutput(const QString& target, std::optional<QFile::Permissions> created) : m_target(target) {
+        if (!created) {
+            m_save.emplace(target);
+            if (!m_save->open(QIODevice::WriteOnly))
+                throw ZipError(QStringLiteral("无法写入文件 ") + target);
+            return;
+        }
+        const QFileInfo info(target);
+        m_file.setFileName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+                           QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp"));
+        // NewOnly: never through a link, never into a file that exists.
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly, *created))
+            throw ZipError(QStringLiteral("无法写入文件 ") + target);
+        m_ours = true;
+    }
+    ~EntryOutput() {
+        if (m_ours && !m_committed) {
+            m_file.close();
+            QFile::remove(m_file.fileName());
+        }
+    }
+    EntryOutput(const EntryOutput&) = delete;
+    EntryOutput& operator=(const EntryOutput&) = delete;
+
+    bool write(const char* data, qint64 length) {
+        return (m_save ? m_save->write(data, length) : m_file.write(data, length)) == length;
+    }
+    bool commit() {
+        if (m_save)
+            return m_save->commit();
+        const bool flushed = m_file.flush();
+        m_file.close();
+        if (!flushed || m_file.error() != QFileDevice::NoError)
+            return false;
+        // rename() replaces the target (a link standing there too, never what it points to) in one step.
+        m_committed =
+            ::rename(QFile::encodeName(m_file.fileName()).constData(), QFile::encodeName(m_target).constData()) == 0;
+        return m_committed;
+    }
+
+private:
+    QString m_target;
+    std::optional<QSaveFile> m_save;
+    QFile m_file;
+    bool m_ours = false; // m_file is a file of ours, removed unless it became the target
+    bool m_committed = false;
+};
+
+struct WriteOptions {
+    qint64 maxSize = -1; // < 0: no limit
+    std::optional<QFile::Permissions> created;
+    const UnZip::HeadCheck* headCheck = nullptr;
+};
+
+// The count of bytes read is checked against the limit and against the stated size, which may lie: an entry that
+// yields more than its archive says is damaged and is not unpacked any further.
 void writeEntry(zip_t* archive, zip_uint64_t index, const QString& storedName, const QString& target,
-                qint64 maxSize = -1) {
+                const WriteOptions& options = {}) {
     ZipFile in(zip_fopen_index(archive, index, 0));
     if (!in)
         throw ZipError(QStringLiteral("无法解压文件 ") + storedName);
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        throw ZipError(QStringLiteral("无法写入文件 ") + target);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const qint64 stated =
+        zip_stat_index(archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) ? static_cast<qint64>(st.size) : -1;
     char buffer[65536];
-    qint64 total = 0;
-    while (true) {
-        const zip_int64_t n = zip_fread(in.get(), buffer, sizeof buffer);
+    const auto read = [&](char* into, qint64 length) {
+        const zip_int64_t n = zip_fread(in.get(), into, static_cast<zip_uint64_t>(length));
         if (n < 0)
             throw ZipError(QStringLiteral("无法解压文件 ") + storedName);
+        return static_cast<qint64>(n);
+    };
+    qint64 total = 0;
+    const auto count = [&](qint64 n) {
+        total += n;
+        if (options.maxSize >= 0 && total > options.maxSize)
+            throw ZipError(UnZip::TooLargeText);
+        if (stated >= 0 && total > stated)
+            throw ZipError(QStringLiteral("无法解压文件 ") + storedName);
+    };
+    // The head is looked at in memory, before the output exists.
+    qint64 held = 0;
+    if (options.headCheck && options.headCheck->check) {
+        const qint64 length = std::clamp<qint64>(options.headCheck->length, 0, sizeof buffer);
+        while (held < length) {
+            const qint64 n = read(buffer + held, length - held);
+            if (n == 0)
+                break;
+            held += n;
+        }
+        options.headCheck->check(QByteArray(buffer, held), stated);
+    }
+    EntryOutput out(target, options.created);
+    if (held > 0) {
+        count(held);
+        if (!out.write(buffer, held))
+            throw ZipError(QStringLiteral("无法写入文件 ") + target);
+    }
+    while (true) {
+        const qint64 n = read(buffer, sizeof buffer);
         if (n == 0)
             break;
-        total += n;
-        if (maxSize >= 0 && total > maxSize)
-            throw ZipError(UnZip::TooLargeText);
-        if (out.write(buffer, n) != n)
+        count(n);
+        if (!out.write(buffer, n))
             throw ZipError(QStringLiteral("无法写入文件 ") + target);
     }
     if (!out.commit())
@@ -185,8 +277,8 @@ int UnZip::unzip() const {
     return written;
 }
 
-bool UnZip::extractFile(const QString& name, const QString& target, qint64 maxSize,
-                        QFile::Permissions permissions) const {
+bool UnZip::extractFile(const QString& name, const QString& target, qint64 maxSize, QFile::Permissions permissions,
+                        const HeadCheck& headCheck) const {
     Archive archive = openArchive(m_zipName);
     zip_int64_t found = -1;
     QString stored;
@@ -206,11 +298,13 @@ bool UnZip::extractFile(const QString& name, const QString& target, qint64 maxSi
         throw ZipError(NotAZipText);
     if ((st.valid & ZIP_STAT_SIZE) && st.size > static_cast<zip_uint64_t>(qMax<qint64>(maxSize, 0)))
         throw ZipError(TooLargeText);
-    const QFileInfo existing(target);
-    if (existing.isSymLink() || (existing.exists() && !existing.isWritable()))
-        QFile::remove(target);
-    writeEntry(archive.get(), found, stored, target, maxSize);
-    if (!QFile::setPermissions(target, permissions))
+    writeEntry(archive.get(), found, stored, target, {maxSize, permissions, &headCheck});
+    // Opened up to what was asked where the umask took bits away; the file was never more open than that.
+    constexpr QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                            QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                                            QFile::ExeOther;
+    if ((QFile::permissions(target) & modeBits) != (permissions & modeBits) &&
+        !QFile::setPermissions(target, permissions & modeBits))
         throw ZipError(QStringLiteral("无法写入文件 ") + target);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 namespace vm {
@@ -15,6 +16,13 @@ public:
 
 private:
     QString m_message;
+};
+
+// A look at an entry before any of it is written: `check` receives its first `length` bytes (fewer when the entry
+// is shorter) and the size the archive states for it (-1 when it states none), and throws to refuse the entry.
+struct EntryHeadCheck {
+    int length = 0;
+    std::function<void(const QByteArray& head, qint64 statedSize)> check;
 };
 
 // Reads and extracts zip archives. Extraction is flat: every file lands directly in the target folder under its
@@ -44,11 +52,16 @@ public:
     QList<Entry> readZipDir() const;
     // Extracts every file; the number of files written. Throws ZipError.
     int unzip() const;
+    using HeadCheck = EntryHeadCheck;
+
     // Extracts only the file stored under the base name `name` (letter case ignored; the last one when several
-    // have it) to `target`, replacing it, with `permissions` whatever the archive says. An entry of more than
-    // `maxSize` bytes is refused before anything is written. False when the archive holds no such file.
-    // Throws ZipError.
-    bool extractFile(const QString& name, const QString& target, qint64 maxSize, QFile::Permissions permissions) const;
+    // have it) to `target`, replacing it once it is whole, with `permissions` whatever the archive says; the file
+    // is created with them (less the umask), so it is never more open while it is written. An entry of more than
+    // `maxSize` bytes, or one that `headCheck` refuses, is refused before anything is written; one that yields
+    // more bytes than the archive states is damaged. False when the archive holds no such file. Throws ZipError,
+    // or what `headCheck` throws.
+    bool extractFile(const QString& name, const QString& target, qint64 maxSize, QFile::Permissions permissions,
+                     const HeadCheck& headCheck = {}) const;
 
     // The name a stored entry gets in the target folder; empty when the entry yields no file (also a name holding
     // control characters, which no folder listing shows as they are).

@@ -11,6 +11,7 @@
 #include "platform/zip/UnZip.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/FakeConnServer.h"
+#include "tests/support/FileEvents.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/ModalWatch.h"
 #include "tests/support/Screenshot.h"
@@ -25,10 +26,14 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <tuple>
@@ -78,6 +83,30 @@ bool makeZipOf(const QString& zipPath, const QList<std::tuple<QByteArray, QByteA
         }
     }
     return zip_close(archive) == 0;
+}
+
+// A zip holding `bytes` deflated under `name`: a few megabytes of zeros take a few kilobytes.
+bool makeDeflatedZip(const QString& zipPath, const QByteArray& name, const QByteArray& bytes) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return false;
+    void* copy = malloc(size_t(bytes.size()) + 1);
+    memcpy(copy, bytes.constData(), size_t(bytes.size()));
+    zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(bytes.size()), 1);
+    const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0 || zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9) != 0) {
+        zip_discard(archive);
+        return false;
+    }
+    return zip_close(archive) == 0;
+}
+
+// The names of `names` that are no SQLite journal: SQLite gives a journal the mode of its database and, run as
+// root, its owner, which changes its attributes.
+QStringList withoutJournals(QStringList names) {
+    names.removeIf([](const QString& name) { return name.endsWith(QLatin1String("-journal")); });
+    return names;
 }
 
 // What a database holds, to tell two apart: its groups and the first bytes of every filler row.
@@ -193,6 +222,141 @@ private Q_SLOTS:
         dialog.FileEdit->setText(AppPath + QStringLiteral("a/x.MDB"));
         dialog.BitBtn1->click();
         QVERIFY(QFileInfo::exists(AppPath + QStringLiteral("a/x.MDB")));
+    }
+
+    // The backup holds every contact and the password hashes: the owner's alone unless the live file is more open,
+    // from the moment it is created.
+    void backupIsNoMoreOpenThanTheLiveFile_data() {
+        QTest::addColumn<int>("live");
+        QTest::addColumn<int>("backup");
+        QTest::newRow("live 0600") << 0600 << 0600;
+        QTest::newRow("live 0640") << 0640 << 0640;
+        QTest::newRow("live 0644") << 0644 << 0644;
+    }
+    void backupIsNoMoreOpenThanTheLiveFile() {
+        QFETCH(int, live);
+        QFETCH(int, backup);
+        QCOMPARE(::chmod(QFile::encodeName(DataPath).constData(), mode_t(live)), 0);
+        const QString folder = AppPath + QStringLiteral("Backup");
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = folder + QStringLiteral("/mine.MDB");
+        TFm_BackUp dialog(owner.get());
+        dialog.FileEdit->setText(target);
+        dialog.show();
+        vm::test::FolderEvents events(folder);
+        QVERIFY(events.isValid());
+        {
+            const vm::test::ScopedUmask scopedUmask{022};
+            dialog.BitBtn1->click();
+        }
+        events.collect();
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("文件备份成功!")});
+        QCOMPARE(vm::test::modeOf(target), backup);
+        QVERIFY2(withoutJournals(events.attributesChanged()).isEmpty(),
+                 qPrintable(events.attributesChanged().join(QLatin1Char(' '))));
+    }
+
+    // With the live file at 0600 every copy a restore makes of a database is 0600 from its creation on: the
+    // set-aside copy of the database replaced and the work files in "Temp", also when the backup chosen is open
+    // to all. The files are looked at while the restore waits for another client's write lock on the live file,
+    // after every copy was made.
+    void restoreCopiesAreNoMoreOpenThanTheLiveFile_data() {
+        QTest::addColumn<QString>("source"); // file, zip
+        QTest::newRow("database file") << "file";
+        QTest::newRow("zip") << "zip";
+    }
+    void restoreCopiesAreNoMoreOpenThanTheLiveFile() {
+        QFETCH(QString, source);
+        QString chosen = AppPath + QStringLiteral("backup.MDB");
+        vm::SqliteBackup::copyDatabase(DataPath, chosen);
+        QCOMPARE(::chmod(QFile::encodeName(chosen).constData(), 0644), 0);
+        if (source == QLatin1String("zip")) {
+            const QString backup = chosen;
+            chosen = AppPath + QStringLiteral("backup.zip");
+            QVERIFY(makeZip(chosen, {{QStringLiteral("VmAddress.MDB"), backup}}));
+        }
+        QCOMPARE(::chmod(QFile::encodeName(DataPath).constData(), 0600), 0);
+        const QString work = AppPath + QStringLiteral("Temp");
+        QVERIFY(QDir().mkpath(work));
+        vm::test::FolderEvents workEvents(work);
+        vm::test::FolderEvents appEvents(AppPath);
+        QVERIFY(workEvents.isValid() && appEvents.isValid());
+
+        // name -> mode, taken while the restore waits to write.
+        std::map<QString, int> seen;
+        std::atomic<bool> locked{false};
+        const QString live = DataPath;
+        const QString appPath = AppPath;
+        std::unique_ptr<QThread> holder(QThread::create([&] {
+            const QString name = QStringLiteral("holder");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(live);
+                QSqlQuery query(db);
+                if (db.open() && query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                    locked = true;
+                    const QRegularExpression setAside(QStringLiteral("^VmAddress\\d{1,3}\\.MDB$"));
+                    QElapsedTimer waited;
+                    waited.start();
+                    while (waited.elapsed() < 20000) {
+                        const QStringList names = QDir(appPath).entryList({QStringLiteral("VmAddress*.MDB")});
+                        if (!names.isEmpty() && setAside.match(names.first()).hasMatch()) {
+                            seen[names.first()] = vm::test::modeOf(appPath + names.first());
+                            break;
+                        }
+                        QThread::msleep(2);
+                    }
+                    for (const QString& entry :
+                         QDir(appPath + QStringLiteral("Temp")).entryList(QDir::Files | QDir::Hidden))
+                        seen[QStringLiteral("Temp/") + entry] =
+                            vm::test::modeOf(appPath + QStringLiteral("Temp/") + entry);
+                    query.exec(QStringLiteral("ROLLBACK"));
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }));
+        holder->start();
+        QElapsedTimer waited;
+        waited.start();
+        while (!locked && holder->isRunning() && waited.elapsed() < 10000)
+            QThread::msleep(1);
+        QVERIFY(locked);
+
+        TFm_Restore dialog(owner.get(), [] {});
+        dialog.FileEdit->setText(chosen);
+        dialog.show();
+        {
+            const vm::test::ScopedUmask scopedUmask{022};
+            dialog.BitBtn1->click();
+        }
+        QVERIFY(holder->wait(30000));
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("数据恢复完毕,请重新登录系统!")});
+        QCOMPARE(groups(), QStringLiteral("备份前"));
+
+        QStringList modes;
+        for (const auto& [name, mode] : seen)
+            modes << name + QStringLiteral(" ") + QString::number(mode, 8);
+        QVERIFY2(seen.size() >= 2, qPrintable(modes.join(QStringLiteral(", "))));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^Temp/restore-[0-9a-f]{32}\\.tmp 600, VmAddress\\d{1,3}\\.MDB 600$"))
+                .match(modes.join(QStringLiteral(", ")))
+                .hasMatch(),
+            qPrintable(modes.join(QStringLiteral(", "))));
+        const QStringList setAside = QDir(AppPath).entryList({QStringLiteral("VmAddress*.MDB")}, QDir::Files);
+        QCOMPARE(setAside.size(), 1);
+        QCOMPARE(vm::test::modeOf(AppPath + setAside.first()), 0600);
+        // No copy had its mode changed after it was made, so none was ever more open.
+        workEvents.collect();
+        appEvents.collect();
+        QVERIFY2(withoutJournals(workEvents.attributesChanged()).isEmpty(),
+                 qPrintable(workEvents.attributesChanged().join(QLatin1Char(' '))));
+        QVERIFY2(withoutJournals(appEvents.attributesChanged()).isEmpty(),
+                 qPrintable(appEvents.attributesChanged().join(QLatin1Char(' '))));
+        if (source == QLatin1String("zip"))
+            QVERIFY2(workEvents.created().contains(QStringLiteral("VmAddress.MDB")),
+                     qPrintable(workEvents.created().join(QLatin1Char(' '))));
+        QCOMPARE(workFolder(), QStringList());
     }
 
     void restore_data() {
@@ -370,6 +534,8 @@ private Q_SLOTS:
                                                     << "不是本系统的数据库（缺少表 ContactManInfo）";
         QTest::newRow("archive larger than the disk can take") << "too large"
                                                                << "压缩文件中的VmAddress.MDB太大";
+        QTest::newRow("zip holding megabytes of zeros as the database") << "zeros"
+                                                                        << "不是本系统的数据库";
     }
     void restoreRefused() {
         QFETCH(QString, kind);
@@ -392,6 +558,10 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("too large")) {
             chosen = AppPath + QStringLiteral("chosen.zip");
             QVERIFY(makeZip(chosen, {{QStringLiteral("VmAddress.MDB"), fx->databasePath()}}));
+        } else if (kind == QLatin1String("zeros")) {
+            chosen = AppPath + QStringLiteral("chosen.zip");
+            QVERIFY(makeDeflatedZip(chosen, "VmAddress.MDB", QByteArray(4 * 1024 * 1024, '\0')));
+            QVERIFY(QFileInfo(chosen).size() < 64 * 1024);
         } else if (kind == QLatin1String("text")) {
             writeFile(chosen, "hello");
         } else if (kind == QLatin1String("foreign")) {
@@ -403,8 +573,12 @@ private Q_SLOTS:
         int signIns = 0;
         TFm_Restore dialog(owner.get(), [&] { ++signIns; });
         QString askedFor;
-        // Room for the set-aside copy and a database of 1 KB: less than the one in the archive.
-        const qint64 free = QFileInfo(DataPath).size() + 2048;
+        // Room for the set-aside copy and a database of 1 KB: less than the one in the archive. The zeros have
+        // room enough: they are refused for what they are.
+        const qint64 free = kind == QLatin1String("zeros") ? qint64(1) << 40 : QFileInfo(DataPath).size() + 2048;
+        QVERIFY(QDir().mkpath(AppPath + QStringLiteral("Temp")));
+        vm::test::FolderEvents workEvents(AppPath + QStringLiteral("Temp"));
+        QVERIFY(workEvents.isValid());
         dialog.FreeSpace = [&](const QString& folder) {
             askedFor = folder;
             return free;
@@ -427,6 +601,13 @@ private Q_SLOTS:
         QCOMPARE(signIns, 0);
         QVERIFY(dialog.isVisible());
         QCOMPARE(workFolder(), QStringList());
+        // Refused from its first bytes: nothing of the entry was unpacked, not even into a file of its own.
+        if (kind == QLatin1String("zeros")) {
+            workEvents.collect();
+            QCOMPARE(workEvents.created(), QStringList());
+            QCOMPARE(workEvents.modified(), QStringList());
+            QCOMPARE(texts.size(), 1);
+        }
         QCOMPARE(readFile(DataPath), before);
         QVERIFY(dm->IsDatabaseConnected());
         QCOMPARE(groups(), QStringLiteral("备份前"));

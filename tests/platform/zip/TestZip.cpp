@@ -1,5 +1,6 @@
 #include "platform/text/Gbk.h"
 #include "platform/zip/UnZip.h"
+#include "tests/support/FileEvents.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDateTime>
@@ -230,6 +231,94 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo(target).isSymLink());
         QCOMPARE(readFile(target), QByteArray(2000, 'x'));
         QCOMPARE(readFile(outside), QByteArray("keep"));
+    }
+
+    // The head check sees an entry's first bytes and its stated size before anything reaches the disk; what it
+    // refuses is not unpacked at all: a few kilobytes of archive holding megabytes of zeros write nothing.
+    void extractFileLooksAtTheHeadFirst() {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("a.zip"));
+        const qint64 zeros = 4 * 1024 * 1024;
+        writeZip(archive, {{"VmAddress.MDB", QByteArray(zeros, '\0')}}); // deflated
+        QVERIFY(QFileInfo(archive).size() < 64 * 1024);
+        const QString folder = dir.filePath(QStringLiteral("t"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = QDir(folder).filePath(QStringLiteral("VmAddress.MDB"));
+        vm::UnZip unzip;
+        unzip.setZipName(archive);
+        QByteArray seen;
+        qint64 statedSize = 0;
+        const vm::UnZip::HeadCheck refuse{100, [&](const QByteArray& head, qint64 size) {
+                                              seen = head;
+                                              statedSize = size;
+                                              throw vm::ZipError(QStringLiteral("no database"));
+                                          }};
+        vm::test::FolderEvents events(folder);
+        QVERIFY(events.isValid());
+        try {
+            unzip.extractFile(QStringLiteral("VmAddress.MDB"), target, 2 * zeros, QFile::ReadOwner | QFile::WriteOwner,
+                              refuse);
+            QFAIL("no error");
+        } catch (const vm::ZipError& e) {
+            QCOMPARE(e.message(), QStringLiteral("no database"));
+        }
+        QCOMPARE(seen, QByteArray(100, '\0'));
+        QCOMPARE(statedSize, zeros);
+        events.collect();
+        QCOMPARE(events.created(), QStringList());
+        QCOMPARE(events.modified(), QStringList());
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+        // Accepted, the head is part of the file like the rest; an entry shorter than the head asked for comes
+        // whole to the check.
+        writeZip(archive, {{"VmAddress.MDB", "0123456789" + QByteArray(1000, 'x')}, {"short.txt", "abc"}});
+        const vm::UnZip::HeadCheck accept{5, [&](const QByteArray& head, qint64 size) {
+                                              seen = head;
+                                              statedSize = size;
+                                          }};
+        QVERIFY(unzip.extractFile(QStringLiteral("VmAddress.MDB"), target, 2000, QFile::ReadOwner | QFile::WriteOwner,
+                                  accept));
+        QCOMPARE(seen, QByteArray("01234"));
+        QCOMPARE(statedSize, qint64(1010));
+        QCOMPARE(readFile(target), "0123456789" + QByteArray(1000, 'x'));
+        QVERIFY(unzip.extractFile(QStringLiteral("short.txt"), target, 2000, QFile::ReadOwner | QFile::WriteOwner,
+                                  {100, [&](const QByteArray& head, qint64) { seen = head; }}));
+        QCOMPARE(seen, QByteArray("abc"));
+        QCOMPARE(readFile(target), QByteArray("abc"));
+    }
+
+    // The file taken out has the mode asked for from its creation on, whatever the umask lets through: it is never
+    // more open while it is written (nothing changes its mode afterwards). A mode the umask would narrow is opened
+    // up to what was asked once the file is whole.
+    void extractFileCreatesWithItsMode() {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("a.zip"));
+        writeZip(archive, {{"VmAddress.MDB", QByteArray(70000, 'd'), S_IFREG | 0666}});
+        const QString folder = dir.filePath(QStringLiteral("t"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = QDir(folder).filePath(QStringLiteral("VmAddress.MDB"));
+        writeFile(target, "an older file, open to all", 0666);
+        vm::UnZip unzip;
+        unzip.setZipName(archive);
+        vm::test::FolderEvents events(folder);
+        QVERIFY(events.isValid());
+        {
+            const vm::test::ScopedUmask scopedUmask{0};
+            QVERIFY(unzip.extractFile(QStringLiteral("VmAddress.MDB"), target, 100000,
+                                      QFile::ReadOwner | QFile::WriteOwner));
+        }
+        events.collect();
+        QCOMPARE(vm::test::modeOf(target), 0600);
+        QCOMPARE(events.attributesChanged(), QStringList());
+        QCOMPARE(readFile(target), QByteArray(70000, 'd'));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("VmAddress.MDB")});
+        {
+            const vm::test::ScopedUmask scopedUmask{077};
+            QVERIFY(unzip.extractFile(QStringLiteral("VmAddress.MDB"), target, 100000,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        QCOMPARE(vm::test::modeOf(target), 0644);
     }
 
     void aFileThatIsNoZipIsReported_data() {
