@@ -7,7 +7,8 @@
 //
 // Run by hand: build/bench/BenchListBatches [rounds [import rows...]]   (defaults: 3 rounds, 10000 and 50000 rows;
 // one round before them warms up and is not counted). VM_BENCH_CONTACTS sets the sample's size (100000: ten groups
-// of 10,000; 30000 gives groups of 3,000).
+// of 10,000; 30000 gives groups of 3,000). It says on standard error whether Qt's accessibility was on (a screen
+// reader's bridge) and which platform painted.
 #include "bench/BenchSupport.h"
 #include "bench/ImportBook.h"
 #include "client/core/U_Common.h"
@@ -23,6 +24,7 @@
 #include "shared/TdxDBGrid.h"
 #include "tests/support/ModalWatch.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -32,11 +34,13 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -68,6 +72,11 @@ public:
         if (main->ADOQ_Contact->recordCount() != Listed)
             bench::fail(QStringLiteral("the first group lists %1 contacts").arg(main->ADOQ_Contact->recordCount()));
         bench::requirePainted(main->dxDBGrid1, QStringLiteral("the group"));
+        // Under a screen reader every selection is told to it as well.
+        static bool told = false;
+        if (!std::exchange(told, true))
+            QTextStream(stderr) << "BenchListBatches: accessibility " << (QAccessible::isActive() ? "on" : "off")
+                                << ", platform " << QGuiApplication::platformName() << "\n";
     }
     ~Window() {
         delete main;
