@@ -2,15 +2,13 @@
 // 5,000 photos of about 60 KB, beside the sqlite3 shell running the panel's two statements for the same contacts.
 // Run by hand: build/bench/BenchDetailPanel
 #include "bench/BenchSupport.h"
+#include "bench/ClientFolder.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
 #include "client/main/U_Main.h"
 #include "platform/data/Dataset.h"
-#include "platform/settings/IniFile.h"
-#include "platform/ui/Dialogs.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -29,19 +27,8 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::Database db(Contacts);
-    client::AppPath = db.appPath();
-    client::IniPath = client::AppPath + QStringLiteral("VmAddress.ini");
-    client::CfgPath = client::AppPath + QStringLiteral("Cfg/");
-    QDir().mkpath(client::CfgPath);
-    vm::IniFile(client::IniPath).writeString(QStringLiteral("System"), QStringLiteral("TrayOn"), QStringLiteral("0"));
-    client::CurEditRight = 1;
-    client::LoggedIn = true;
-    vm::Dialogs::setScripted(true);
-    client::TDM_Main dm;
-    client::DM_Main = &dm;
-    dm.ADOC_NSM->setConnectionString(db.connectionString());
-    dm.ADOC_NSM->open();
-    dm.PrepareDatabase();
+    bench::useClientFolder(db.appPath());
+    bench::ClientData data(db.connectionString());
     db.addRecords(Records, Contacts);
     db.addPhotos(Photos, Contacts / Photos, bench::noisyJpeg(320, 240));
 

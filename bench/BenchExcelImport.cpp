@@ -96,13 +96,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     vm::Dialogs::setScripted(true);
-    const QStringList args = app.arguments().mid(1);
-    const int rounds = args.isEmpty() ? 3 : std::max(1, args[0].toInt());
-    QList<int> sizes;
-    for (int i = 1; i < args.size(); ++i)
-        sizes << args[i].toInt();
-    if (sizes.isEmpty())
-        sizes = {10000, 50000};
+    const auto [rounds, sizes] = bench::roundsAndSizes(app.arguments().mid(1), {10000, 50000});
 
     vm::test::AppFixture fx;
     client::AppPath = fx.appPath();

@@ -10,6 +10,7 @@
 // of 10,000; 30000 gives groups of 3,000). It says on standard error whether Qt's accessibility was on (a screen
 // reader's bridge) and which platform painted.
 #include "bench/BenchSupport.h"
+#include "bench/ClientFolder.h"
 #include "bench/ImportBook.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
@@ -19,7 +20,6 @@
 #include "client/main/U_Main.h"
 #include "platform/data/Dataset.h"
 #include "platform/grid/GridView.h"
-#include "platform/settings/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
 #include "tests/support/ModalWatch.h"
@@ -27,7 +27,6 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -52,13 +51,10 @@ int Listed = 10000;
 class Window {
 public:
     Window(const QString& database, bool sorted) {
-        dm = std::make_unique<client::TDM_Main>();
-        client::DM_Main = dm.get();
-        dm->ADOC_NSM->setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + database);
-        dm->ADOC_NSM->open();
+        data = std::make_unique<bench::ClientData>(QStringLiteral("Provider=SQLite;Data Source=") + database, false);
         main = new client::TFm_Main(client::AppPath);
         main->resize(1280, 900);
-        main->AttachDatasets(dm->ADOC_NSM);
+        main->AttachDatasets(data->dm.ADOC_NSM);
         main->show();
         if (!QTest::qWaitForWindowExposed(main))
             bench::fail(QStringLiteral("the main window was not shown"));
@@ -78,10 +74,7 @@ public:
             QTextStream(stderr) << "BenchListBatches: accessibility " << (QAccessible::isActive() ? "on" : "off")
                                 << ", platform " << QGuiApplication::platformName() << "\n";
     }
-    ~Window() {
-        delete main;
-        client::DM_Main = nullptr;
-    }
+    ~Window() { delete main; }
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
@@ -101,7 +94,7 @@ public:
         });
     }
 
-    std::unique_ptr<client::TDM_Main> dm;
+    std::unique_ptr<bench::ClientData> data;
     client::TFm_Main* main = nullptr;
 };
 
@@ -129,35 +122,17 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    const int rounds = args.isEmpty() ? 3 : std::max(1, args[0].toInt());
-    QList<int> sizes;
-    for (int i = 1; i < args.size(); ++i)
-        sizes << args[i].toInt();
-    if (sizes.isEmpty())
-        sizes = {10000, 50000};
+    const auto [rounds, sizes] = bench::roundsAndSizes(app.arguments().mid(1), {10000, 50000});
     if (const int contacts = qEnvironmentVariableIntValue("VM_BENCH_CONTACTS"); contacts > 0) {
         Contacts = contacts;
         Listed = contacts / 10;
     }
 
     bench::Database db(Contacts);
-    client::AppPath = db.appPath();
-    client::IniPath = client::AppPath + QStringLiteral("VmAddress.ini");
-    client::CfgPath = client::AppPath + QStringLiteral("Cfg/");
-    QDir().mkpath(client::CfgPath);
-    vm::IniFile(client::IniPath).writeString(QStringLiteral("System"), QStringLiteral("TrayOn"), QStringLiteral("0"));
-    client::CurEditRight = 1;
-    client::LoggedIn = true;
-    vm::Dialogs::setScripted(true);
+    bench::useClientFolder(db.appPath());
     {
         // The tables the client adds when it first connects, once, so every copy starts ready.
-        client::TDM_Main dm;
-        client::DM_Main = &dm;
-        dm.ADOC_NSM->setConnectionString(db.connectionString());
-        dm.ADOC_NSM->open();
-        dm.PrepareDatabase();
-        client::DM_Main = nullptr;
+        const bench::ClientData prepared(db.connectionString());
     }
     QTemporaryDir dir;
     const QString ours = dir.filePath(QStringLiteral("ours.db"));

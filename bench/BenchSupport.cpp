@@ -86,6 +86,17 @@ Measured measureOurs(int rounds, const std::function<double()>& round) {
     return m;
 }
 
+RoundsAndSizes roundsAndSizes(const QStringList& arguments, const QList<int>& defaultSizes) {
+    RoundsAndSizes r;
+    if (!arguments.isEmpty())
+        r.rounds = std::max(1, arguments[0].toInt());
+    for (int i = 1; i < arguments.size(); ++i)
+        r.sizes << arguments[i].toInt();
+    if (r.sizes.isEmpty())
+        r.sizes = defaultSizes;
+    return r;
+}
+
 double msOf(const std::function<void()>& work) {
     QElapsedTimer t;
     t.start();

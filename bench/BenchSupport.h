@@ -25,6 +25,13 @@ struct Measured {
     QList<double> reference; // empty: the operation has no reference
 };
 
+// The command line "[rounds [size...]]": the rounds (3 when not given) and the sizes (the defaults when none).
+struct RoundsAndSizes {
+    int rounds = 3;
+    QList<int> sizes;
+};
+RoundsAndSizes roundsAndSizes(const QStringList& arguments, const QList<int>& defaultSizes);
+
 // The warm-up round, then `rounds` counted ones.
 Measured measure(int rounds, const std::function<Pair()>& round);
 // For an operation without a reference.

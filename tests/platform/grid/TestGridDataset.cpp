@@ -21,25 +21,41 @@ private slots:
     void editsInPlaceOnlyWhenAsked();
 };
 
-void TestGridDataset::followsTheDatasetCursor() {
+namespace {
+
+// Contacts made by the statements, listed by key in a multi-select grid keyed on ContactManID.
+struct ContactGrid {
+    explicit ContactGrid(const QString& inserts) {
+        valid = fx.isValid() && fx.exec(inserts);
+        conn.setConnectionString(fx.connectionString());
+        conn.open();
+        ds.setConnection(&conn);
+        ds.setSql("select * from ContactManInfo order by ContactManID");
+        ds.open();
+        grid.setModel(&model);
+        grid.setKeyField(QStringLiteral("ContactManID"));
+        grid.setMultiSelect(true);
+    }
     vm::test::AppFixture fx;
-    QVERIFY2(fx.isValid(), qPrintable(fx.error()));
-    QVERIFY(fx.exec(QStringLiteral("insert into ContactManInfo (Name, CorpName) values ('张三', '乙');"
-                                   "insert into ContactManInfo (Name, CorpName) values ('李四', '甲');"
-                                   "insert into ContactManInfo (Name, CorpName) values ('王五', '乙');"
-                                   "insert into ContactManInfo (Name, CorpName) values ('阿明', '甲')")));
+    bool valid = false;
     vm::Connection conn;
-    conn.setConnectionString(fx.connectionString());
-    conn.open();
     vm::Dataset ds;
-    ds.setConnection(&conn);
-    ds.setSql("select * from ContactManInfo order by ContactManID");
-    ds.open();
-    vm::DatasetModel model(&ds);
+    vm::DatasetModel model{&ds};
     vm::DataGrid grid;
-    grid.setModel(&model);
-    grid.setKeyField(QStringLiteral("ContactManID"));
-    grid.setMultiSelect(true);
+};
+
+} // namespace
+
+void TestGridDataset::followsTheDatasetCursor() {
+    ContactGrid t(QStringLiteral("insert into ContactManInfo (Name, CorpName) values ('张三', '乙');"
+                                 "insert into ContactManInfo (Name, CorpName) values ('李四', '甲');"
+                                 "insert into ContactManInfo (Name, CorpName) values ('王五', '乙');"
+                                 "insert into ContactManInfo (Name, CorpName) values ('阿明', '甲')"));
+    QVERIFY2(t.valid, qPrintable(t.fx.error()));
+    vm::Dataset& ds = t.ds;
+    vm::DatasetModel& model = t.model;
+    vm::DataGrid& grid = t.grid;
+    vm::test::AppFixture& fx = t.fx;
     QObject::connect(&grid, &vm::DataGrid::currentRowChanged, &ds, [&ds](int row) {
         if (row >= 0)
             ds.setRecNo(row + 1);
@@ -95,25 +111,15 @@ void TestGridDataset::followsTheDatasetCursor() {
 // Rows appended, posted, edited and deleted while the dataset's controls are disabled reach the grid as one rebuild
 // when they are enabled: sorted anew, the selection kept on the records still there, the dataset's row current.
 void TestGridDataset::batchReachesTheGridOnce() {
-    vm::test::AppFixture fx;
-    QVERIFY2(fx.isValid(), qPrintable(fx.error()));
-    QVERIFY(fx.exec(QStringLiteral("insert into ContactManInfo (Name) values ('丁');"     // 1
-                                   "insert into ContactManInfo (Name) values ('乙');"     // 2
-                                   "insert into ContactManInfo (Name) values ('甲');"     // 3
-                                   "insert into ContactManInfo (Name) values ('丙');"     // 4
-                                   "insert into ContactManInfo (Name) values ('戊');"))); // 5
-    vm::Connection conn;
-    conn.setConnectionString(fx.connectionString());
-    conn.open();
-    vm::Dataset ds;
-    ds.setConnection(&conn);
-    ds.setSql("select * from ContactManInfo order by ContactManID");
-    ds.open();
-    vm::DatasetModel model(&ds);
-    vm::DataGrid grid;
-    grid.setModel(&model);
-    grid.setKeyField(QStringLiteral("ContactManID"));
-    grid.setMultiSelect(true);
+    ContactGrid t(QStringLiteral("insert into ContactManInfo (Name) values ('丁');"    // 1
+                                 "insert into ContactManInfo (Name) values ('乙');"    // 2
+                                 "insert into ContactManInfo (Name) values ('甲');"    // 3
+                                 "insert into ContactManInfo (Name) values ('丙');"    // 4
+                                 "insert into ContactManInfo (Name) values ('戊');")); // 5
+    QVERIFY2(t.valid, qPrintable(t.fx.error()));
+    vm::Dataset& ds = t.ds;
+    vm::DatasetModel& model = t.model;
+    vm::DataGrid& grid = t.grid;
     QObject::connect(&model, &vm::DatasetModel::currentRowChanged, &grid, &vm::DataGrid::setCurrentSourceRow);
     grid.column(QStringLiteral("Name"))->setSorted(vm::GridColumn::Sort::Up);
     auto shownKeys = [&] {
