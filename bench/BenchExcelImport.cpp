@@ -107,14 +107,12 @@ int main(int argc, char** argv) {
     bench::Table table(QStringLiteral("BenchExcelImport"));
     for (const int rows : sizes) {
         const bench::ImportBook book(rows, true);
-        const QString xls = dir.filePath(QStringLiteral("bench%1.xls").arg(rows));
-        const QString csv = dir.filePath(QStringLiteral("bench%1.csv").arg(rows));
-        bench::writeImportFiles(book, xls, csv);
+        const bench::ImportFiles files = bench::writeImportFiles(book, dir.path());
 
         int round = 0;
         QString counts;
         const bench::Measured m = bench::measure(rounds, [&] {
-            const Round r = runRound(fx, book, xls, csv, dir, round++);
+            const Round r = runRound(fx, book, files.xls, files.csv, dir, round++);
             if (!r.ok)
                 bench::fail(QStringLiteral("the import of %1 rows failed").arg(rows));
             if (r.imported != r.shellImported)

@@ -148,9 +148,7 @@ int main(int argc, char** argv) {
 
     for (const int rows : sizes) {
         const bench::ImportBook book(rows, false);
-        const QString xls = dir.filePath(QStringLiteral("book%1.xls").arg(rows));
-        const QString csv = dir.filePath(QStringLiteral("book%1.csv").arg(rows));
-        bench::writeImportFiles(book, xls, csv);
+        const bench::ImportFiles files = bench::writeImportFiles(book, dir.path());
         for (const bool sorted : {false, true}) {
             QString after;
             const bench::Measured m = bench::measure(rounds, [&] {
@@ -160,7 +158,7 @@ int main(int argc, char** argv) {
                 {
                     Window w(ours, sorted);
                     group = w.groupId();
-                    vm::Dialogs::pushFile(xls);
+                    vm::Dialogs::pushFile(files.xls);
                     const auto watch = vm::test::whenShown<client::TFm_MapField>(
                         [](client::TFm_MapField* dialog) { dialog->BitBtn1->click(); });
                     pair.ours = w.timed([&] { w.main->Commands().action(QStringLiteral("TB_Import"))->trigger(); },
@@ -169,7 +167,7 @@ int main(int argc, char** argv) {
                         bench::fail(QStringLiteral("the list shows %1 rows after the import")
                                         .arg(w.main->dxDBGrid1->dataRowCount()));
                 }
-                pair.reference = bench::shellMs(shell, bench::importScript(book, csv, group), true);
+                pair.reference = bench::shellMs(shell, bench::importScript(book, files.csv, group), true);
                 const QString where = QStringLiteral("GroupID = %1").arg(group);
                 after = count(ours, where);
                 if (after != count(shell, where))

@@ -101,14 +101,18 @@ QString importScript(const ImportBook& book, const QString& csvPath, int selecte
     return script;
 }
 
-void writeImportFiles(const ImportBook& book, const QString& xlsPath, const QString& csvPath) {
+ImportFiles writeImportFiles(const ImportBook& book, const QString& folder) {
+    const QString name =
+        QStringLiteral("%1/book%2%3").arg(folder).arg(book.rowCount()).arg(book.hasGroups() ? "g" : "");
+    const ImportFiles files{name + QStringLiteral(".xls"), name + QStringLiteral(".csv")};
     vm::XlsWriter::Options options;
     for (int c = 0; c < book.columnCount(); ++c) {
         if (book.header(c) == QStringLiteral("生日"))
             options.dateFormats.insert(c, QStringLiteral("yyyy-mm-dd"));
     }
-    vm::XlsWriter::write(xlsPath, book, options);
-    writeImportCsv(book, csvPath);
+    vm::XlsWriter::write(files.xls, book, options);
+    writeImportCsv(book, files.csv);
+    return files;
 }
 
 } // namespace bench

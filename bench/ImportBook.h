@@ -31,7 +31,11 @@ private:
 void writeImportCsv(const ImportBook& book, const QString& path);
 // The shell's script importing the CSV; rows without a group go to selectedGroup.
 QString importScript(const ImportBook& book, const QString& csvPath, int selectedGroup);
-// Writes the workbook (dates formatted as dates) and its CSV.
-void writeImportFiles(const ImportBook& book, const QString& xlsPath, const QString& csvPath);
+// The workbook (dates formatted as dates) and its CSV, written into the folder.
+struct ImportFiles {
+    QString xls;
+    QString csv;
+};
+ImportFiles writeImportFiles(const ImportBook& book, const QString& folder);
 
 } // namespace bench

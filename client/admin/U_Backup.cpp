@@ -71,7 +71,7 @@ void TFm_BackUp::BitBtn1Click() {
         // One level only, as the folder picker offers existing folders anyway.
         QDir().mkdir(info.absolutePath());
         // The owner's alone unless the live file is more open: never more open than the live file.
-        vm::SqliteBackup::copyDatabase(DataPath, info.absoluteFilePath(), vm::SqliteBackup::copyPermissions(DataPath));
+        vm::SqliteBackup::copyDatabase(DataPath, info.absoluteFilePath());
     } catch (const vm::DbError& e) {
         vm::Dialogs::information(this, QStringLiteral("数据备份失败：") + e.message(), QString(), e.details());
         return;

@@ -149,7 +149,7 @@ QString TFm_Restore::CheckedCopy(const QString& chosen) {
 
 void TFm_Restore::PutContentIn(const QString& checked) {
     // Holds every contact and the password hashes: no more open than the live file.
-    vm::SqliteBackup::copyDatabase(DataPath, SetAsideName(), vm::SqliteBackup::copyPermissions(DataPath));
+    vm::SqliteBackup::copyDatabase(DataPath, SetAsideName());
     vm::Connection* connection = DM_Main->ADOC_NSM;
     connection->close();
     try {

@@ -1,5 +1,6 @@
 #include "client/main/ContactBatch.h"
 
+#include "client/main/ControlsDisabled.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/DbError.h"
 #include "platform/data/PreparedStatement.h"
@@ -27,7 +28,7 @@ bool MoveToContact(vm::Dataset* contacts, int keyColumn, const ListedContact& co
 } // namespace
 
 void RunContactBatch(vm::Dataset* contacts, const QString& failureText, const std::function<void()>& change) {
-    contacts->disableControls();
+    const ControlsDisabled disabled(contacts);
     try {
         vm::Transaction transaction(*contacts->connection());
         change();
@@ -43,10 +44,8 @@ void RunContactBatch(vm::Dataset* contacts, const QString& failureText, const st
         } catch (const std::exception& reload) {
             reason += QLatin1Char('\n') + QString::fromUtf8(reload.what());
         }
-        contacts->enableControls();
         throw vm::DbError(failureText + reason, vm::detailsOf(e));
     }
-    contacts->enableControls();
 }
 
 void DeleteListedContacts(vm::Dataset* contacts, const QList<ListedContact>& rows) {
@@ -73,13 +72,13 @@ void DeleteListedContacts(vm::Dataset* contacts, const QList<ListedContact>& row
         contacts->setRecNo(std::min(last.row - deletedAbove, contacts->recordCount() - 1) + 1);
 }
 
-void MoveListedContacts(vm::Dataset* contacts, const QList<ListedContact>& rows, int groupId) {
+void MoveContacts(vm::Connection& connection, const QVariantList& keys, int groupId) {
     // The list is read again afterwards: the rows are written by key, as the list would post them, without
     // editing each one in the list first.
-    vm::PreparedStatement update(*contacts->connection(),
+    vm::PreparedStatement update(connection,
                                  QStringLiteral("Update ContactManInfo Set GroupID = ? Where ContactManID = ?"));
-    for (const ListedContact& contact : rows)
-        update.execute({{QString(), groupId}, {QString(), contact.key}});
+    for (const QVariant& key : keys)
+        update.execute({{QString(), groupId}, {QString(), key}});
 }
 
 } // namespace client

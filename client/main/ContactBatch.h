@@ -7,8 +7,9 @@
 #include <functional>
 
 namespace vm {
+class Connection;
 class Dataset;
-}
+} // namespace vm
 
 namespace client {
 
@@ -26,7 +27,7 @@ void RunContactBatch(vm::Dataset* contacts, const QString& failureText, const st
 // Deletes the contacts, each found by its row (no scan of the list) and checked against its key; the current row
 // ends where deleting them one by one in the given order leaves it.
 void DeleteListedContacts(vm::Dataset* contacts, const QList<ListedContact>& rows);
-// Files the contacts under another group in the database; the caller reads the list again.
-void MoveListedContacts(vm::Dataset* contacts, const QList<ListedContact>& rows, int groupId);
+// Files the contacts of these keys under another group in the database; the caller reads the list again.
+void MoveContacts(vm::Connection& connection, const QVariantList& keys, int groupId);
 
 } // namespace client

@@ -288,7 +288,7 @@ public:
     void MoveGroupTo(QAction* item);
     void MoveContactsTo(QAction* item);
     void MoveContactToGroup(const QVariant& contactId, int groupId);
-    void MoveContactsToGroup(const QList<ListedContact>& contacts, int groupId);
+    void MoveContactsToGroup(const QVariantList& contacts, int groupId);
     void TVGroupMouseDown(const QPoint& pos);
     void PM_TreePopup();
     void PM_EditPopup();

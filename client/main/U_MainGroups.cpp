@@ -281,18 +281,18 @@ void TFm_Main::MoveGroupTo(QAction* item) {
 
 void TFm_Main::MoveContactsTo(QAction* item) {
     const int target = item->data().toInt();
-    const QList<ListedContact> contacts = SelectedContacts();
+    const QVariantList contacts = dxDBGrid1->selectedKeys();
     RunReportingErrors([&] { MoveContactsToGroup(contacts, target); });
 }
 
 void TFm_Main::MoveContactToGroup(const QVariant& contactId, int groupId) {
-    MoveContactsToGroup({{-1, contactId}}, groupId);
+    MoveContactsToGroup({contactId}, groupId);
 }
 
 // One transaction and one reload of the list, however many contacts move.
-void TFm_Main::MoveContactsToGroup(const QList<ListedContact>& contacts, int groupId) {
+void TFm_Main::MoveContactsToGroup(const QVariantList& contacts, int groupId) {
     RunContactBatch(ADOQ_Contact, QStringLiteral("移动联系人时出错，所选联系人一个也没有移动。\n"), [&] {
-        MoveListedContacts(ADOQ_Contact, contacts, groupId);
+        MoveContacts(*ADOQ_Contact->connection(), contacts, groupId);
         ADOQ_Contact->close();
         ADOQ_Contact->open();
     });
@@ -337,13 +337,13 @@ void TFm_Main::DropContacts(QTreeWidgetItem* target) {
         return;
     // Rows are read before any move and handled from the last to the first; a group row ends the drop there.
     const QList<vm::DataGrid::SelectedRow> rows = dxDBGrid1->selectedRows();
-    QList<ListedContact> contacts;
+    QVariantList contacts;
     bool stopped = false;
     for (qsizetype i = rows.size() - 1; i >= 0 && !stopped; --i) {
         if (rows[i].groupRow)
             stopped = true;
         else
-            contacts.append({rows[i].sourceRow, dxDBGrid1->keyValue(rows[i].sourceRow)});
+            contacts.append(dxDBGrid1->keyValue(rows[i].sourceRow));
     }
     if (!contacts.isEmpty())
         MoveContactsToGroup(contacts, NodeGroupID(target));

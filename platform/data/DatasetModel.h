@@ -13,9 +13,9 @@ namespace vm {
 //
 // While the dataset's controls are disabled the views hear of no row one by one: rows appended, posted, deleted or
 // changed are held back, and enabling the controls announces them once: as a reset when rows came or went, else as
-// one change of every row. Just before that reset rowsRemapped
-// tells where each row the views knew went, so a view can keep its selection on its records, and the dataset's
-// current row, which the view takes as its own as a data-aware control does.
+// one change of every row. Just before that reset rowsRemapped tells where each row the views knew went, so a view
+// can keep its selection on its records, and the dataset's current row, which the view takes as its own as a
+// data-aware control does.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
