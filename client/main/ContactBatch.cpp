@@ -48,28 +48,23 @@ void RunContactBatch(vm::Dataset* contacts, const QString& failureText, const st
     }
 }
 
-void DeleteListedContacts(vm::Dataset* contacts, const QList<ListedContact>& rows) {
+void DeleteListedContacts(vm::Dataset* contacts, const QList<ListedContact>& rows, const ListedContact& next) {
     if (rows.isEmpty())
         return;
     const int keyColumn = contacts->fieldByName(KeyField)->index();
     // From the last row up, so that the rows still to delete keep their places.
     QList<ListedContact> byRow = rows;
     std::sort(byRow.begin(), byRow.end(), [](const ListedContact& a, const ListedContact& b) { return a.row > b.row; });
-    const ListedContact last = rows.last();
     int deletedAbove = 0;
-    bool lastFound = false;
     for (const ListedContact& contact : byRow) {
         if (!MoveToContact(contacts, keyColumn, contact))
             continue;
-        if (contact.key == last.key)
-            lastFound = true;
-        else if (lastFound)
+        if (contact.row < next.row)
             ++deletedAbove;
         contacts->deleteRecord();
     }
-    // One by one, the last contact's deletion would leave the list on the row that followed it.
-    if (lastFound && !contacts->isEmpty())
-        contacts->setRecNo(std::min(last.row - deletedAbove, contacts->recordCount() - 1) + 1);
+    if (next.row >= 0 && !contacts->isEmpty())
+        MoveToContact(contacts, keyColumn, {next.row - deletedAbove, next.key});
 }
 
 void MoveContacts(vm::Connection& connection, const QVariantList& keys, int groupId) {

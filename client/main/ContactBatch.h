@@ -24,9 +24,9 @@ struct ListedContact {
 // the database as it is, and throws a DbError whose message is failureText followed by the reason.
 void RunContactBatch(vm::Dataset* contacts, const QString& failureText, const std::function<void()>& change);
 
-// Deletes the contacts, each found by its row (no scan of the list) and checked against its key; the current row
-// ends where deleting them one by one in the given order leaves it.
-void DeleteListedContacts(vm::Dataset* contacts, const QList<ListedContact>& rows);
+// Deletes the contacts, each found by its row (no scan of the list) and checked against its key, and then makes
+// `next` the current row (a row of before the deletion; none when its row is -1).
+void DeleteListedContacts(vm::Dataset* contacts, const QList<ListedContact>& rows, const ListedContact& next);
 // Files the contacts of these keys under another group in the database; the caller reads the list again.
 void MoveContacts(vm::Connection& connection, const QVariantList& keys, int groupId);
 

@@ -311,6 +311,7 @@ public:
     void SelectFocusedRowOnly();
     // The selected data rows of the grid with their keys, in selection order.
     QList<ListedContact> SelectedContacts() const;
+    ListedContact ContactAfterDeleting(const QList<ListedContact>& contacts) const;
     // Detail panel.
     void ApplyDetailPanelState();
     void LblAccountTotalClick();

@@ -15,6 +15,7 @@
 #include "shared/TdxDBGrid.h"
 
 #include <QItemSelectionModel>
+#include <QSet>
 #include <QTreeWidget>
 
 namespace client {
@@ -126,9 +127,10 @@ void TFm_Main::TB_DeleteClick() {
                                  QStringLiteral("您确信要删除所选记录吗？"), QMessageBox::Yes | QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
+        const ListedContact next = ContactAfterDeleting(contacts);
         // All or none: a failure leaves every selected contact in place.
         RunContactBatch(ADOQ_Contact, QStringLiteral("删除联系人时出错，所选联系人一个也没有删除。\n"),
-                        [&] { DeleteListedContacts(ADOQ_Contact, contacts); });
+                        [&] { DeleteListedContacts(ADOQ_Contact, contacts, next); });
     });
 }
 
@@ -139,6 +141,29 @@ QList<ListedContact> TFm_Main::SelectedContacts() const {
             contacts.append({row.sourceRow, dxDBGrid1->keyValue(row.sourceRow)});
     }
     return contacts;
+}
+
+// Deleted one by one in selection order, the contacts leave the list on the row that follows the last of them as
+// the grid shows it (sorted or grouped), or on the row before it when none follows.
+ListedContact TFm_Main::ContactAfterDeleting(const QList<ListedContact>& contacts) const {
+    const vm::GridModel* grid = dxDBGrid1->gridModel();
+    const QVector<int>& shown = grid->orderedRows();
+    const int last = grid->displayPosition(contacts.last().row);
+    if (last < 0)
+        return {};
+    QSet<int> deleted;
+    for (const ListedContact& c : contacts)
+        deleted.insert(c.row);
+    auto listed = [&](int position) { return ListedContact{shown[position], dxDBGrid1->keyValue(shown[position])}; };
+    for (int p = last + 1; p < shown.size(); ++p) {
+        if (!deleted.contains(shown[p]))
+            return listed(p);
+    }
+    for (int p = last - 1; p >= 0; --p) {
+        if (!deleted.contains(shown[p]))
+            return listed(p);
+    }
+    return {};
 }
 
 void TFm_Main::N9Click() {

@@ -10,6 +10,7 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableMo
     connect(dataset, &Dataset::aboutToReset, this, [this] {
         // A reset tells the views everything: what was held back goes with it.
         m_holding = false;
+        m_postedWhileDisabled = false;
         m_origin.clear();
         beginResetModel();
     });
@@ -40,16 +41,27 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableMo
     });
     connect(dataset, &Dataset::rowChanged, this, &DatasetModel::rowChanged);
     connect(dataset, &Dataset::controlsRefresh, this, [this] {
+        const bool posted = std::exchange(m_postedWhileDisabled, false);
         if (m_holding) {
             release();
             return;
         }
         if (rowCount() > 0 && columnCount() > 0)
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        if (posted)
+            emit rowsPosted();
+        // Whatever moved the cursor meanwhile (an open, a scroll), the views stand on its row again.
+        emit currentRowChanged(m_dataset->currentRow());
     });
     connect(dataset, &Dataset::afterScroll, this, [this] {
         if (!m_dataset->controlsDisabled())
             emit currentRowChanged(m_dataset->currentRow());
+    });
+    connect(dataset, &Dataset::afterPost, this, [this] {
+        if (m_dataset->controlsDisabled())
+            m_postedWhileDisabled = true;
+        else
+            emit rowsPosted();
     });
 }
 

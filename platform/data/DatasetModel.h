@@ -15,7 +15,8 @@ namespace vm {
 // changed are held back, and enabling the controls announces them once: as a reset when rows came or went, else as
 // one change of every row. Just before that reset rowsRemapped tells where each row the views knew went, so a view
 // can keep its selection on its records, and the dataset's current row, which the view takes as its own as a
-// data-aware control does.
+// data-aware control does. Enabling the controls always ends with currentRowChanged, so a list opened while they
+// were disabled shows its current row as one opened with them enabled does.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -44,6 +45,9 @@ signals:
     // Emitted before the reset that ends a hold: for each row the views knew, its row now (-1: deleted); and the
     // dataset's current row.
     void rowsRemapped(const QVector<int>& rowNow, int currentRow);
+    // Rows were written (posted): a view that orders rows by their values places them again. Not emitted while a
+    // field is being typed, so a row does not jump about while it is edited.
+    void rowsPosted();
 
 private:
     void rowChanged(int row);
@@ -57,6 +61,7 @@ private:
     // While holding: the rows the views know, and for each row now the row it was when the hold began (-1 new).
     int m_heldRows = 0;
     QVector<int> m_origin;
+    bool m_postedWhileDisabled = false;
     // Whether the begin of the row being inserted or removed reached the views, so its end does too.
     bool m_announcing = false;
 };

@@ -406,11 +406,17 @@ void DataGrid::renumberGroups() {
 }
 
 void DataGrid::expandAll() {
-    // Each view expands on its own: echoing every group's expansion to the other view one by one is slow.
-    const QSignalBlocker a(m_view);
-    const QSignalBlocker b(m_frozenView);
-    m_view->expandAll();
-    m_frozenView->expandAll();
+    // The current row stays where it was on the screen, not pushed away by the rows opened above it.
+    const int top = currentRowTop();
+    {
+        // Each view expands on its own: echoing every group's expansion to the other view one by one is slow.
+        const QSignalBlocker a(m_view);
+        const QSignalBlocker b(m_frozenView);
+        m_view->expandAll();
+        m_frozenView->expandAll();
+    }
+    if (top >= 0)
+        keepCurrentRowAt(top);
 }
 
 void DataGrid::collapseAll() {

@@ -6,14 +6,15 @@ namespace vm {
 
 class DataGrid;
 
-// Column header of one band. A click sorts; a header dragged elsewhere in either band moves the column, onto the
-// group panel groups by it, onto the column chooser hides it.
+// Column header of one band. The sorted column shows an arrow of its direction. A click sorts; a header dragged
+// elsewhere in either band moves the column, onto the group panel groups by it, onto the column chooser hides it.
 class GridHeader : public QHeaderView {
     Q_OBJECT
 public:
     GridHeader(DataGrid* grid, bool frozen, QWidget* parent = nullptr);
 
 protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -22,6 +23,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    static constexpr int SortArrowRoom = 14;
     bool onSectionEdge(int x) const;
 
     DataGrid* m_grid;

@@ -59,6 +59,10 @@ void GridModel::setSourceModel(QAbstractItemModel* model) {
             connect(model, meta->method(remapped), this,
                     metaObject()->method(metaObject()->indexOfMethod("sourceRowsRemapped(QList<int>,int)")));
         }
+        const int posted = meta->indexOfSignal("rowsPosted()");
+        if (posted >= 0)
+            connect(model, meta->method(posted), this,
+                    metaObject()->method(metaObject()->indexOfMethod("sourceRowsPosted()")));
         connect(model, &QAbstractItemModel::rowsInserted, this,
                 [this](const QModelIndex&, int first, int last) { sourceRowsShifted(first, last - first + 1); });
         connect(model, &QAbstractItemModel::rowsRemoved, this,
@@ -189,6 +193,7 @@ void GridModel::rebuild(const QVector<SortKey>& groupKeys, const QVector<SortKey
     // The source's columns may have come or gone (a dataset opened on another statement): bind again.
     bindColumns();
     m_groupKeys = groupKeys;
+    m_sortKeys = sortKeys;
     // Rows may have changed since the keys were read.
     invalidateKeys();
     const int rows = m_source ? m_source->rowCount() : 0;

@@ -99,6 +99,12 @@ private slots:
         m_currentNow = currentRow;
         m_remapPending = true;
     }
+    // Rows were written: in a sorted or grouped grid they may belong elsewhere now. Told by a source's signal
+    // rowsPosted().
+    void sourceRowsPosted() {
+        if (!m_groupKeys.isEmpty() || !m_sortKeys.isEmpty())
+            emit sourceRowsChanged();
+    }
 
 private:
     struct Node {
@@ -133,6 +139,7 @@ private:
     QVector<Node> m_nodes;
     QVector<int> m_leafNodes;
     QVector<SortKey> m_groupKeys;
+    QVector<SortKey> m_sortKeys;
     // Node-based: rebuild holds references to several columns' keys while it adds more.
     std::map<int, QVector<Key>> m_keys;
     QColor m_groupColor;

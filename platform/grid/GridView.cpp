@@ -14,6 +14,8 @@ namespace vm {
 GridView::GridView(DataGrid* grid, bool frozen, QWidget* parent) : QTreeView(parent), m_grid(grid), m_frozen(frozen) {
     setObjectName(frozen ? QStringLiteral("frozenView") : QStringLiteral("mainView"));
     setHeader(new GridHeader(grid, frozen, this));
+    // Setting the header takes the view's sorting flag, off here: the grid sorts, the header shows it.
+    header()->setSortIndicatorShown(true);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -150,15 +150,10 @@ private Q_SLOTS:
             else
                 main->N50Click();
             expected = rows + 1;
-            // The new contact, last in the list, is the row in view.
-            QApplication::processEvents();
-            const QRect added = grid->view()->visualRect(grid->view()->currentIndex());
-            QVERIFY2(grid->view()->viewport()->rect().intersected(added).height() >= added.height() - 1,
-                     qPrintable(QStringLiteral("%1 %2").arg(added.y()).arg(grid->view()->viewport()->height())));
+            // The new contact, last in the list, is the current row (in view: checked below for every path).
             vm::Dataset* list = main->ADOQ_Contact;
             QCOMPARE(list->valueAt(grid->currentSourceRow(), list->fieldByName(QStringLiteral("Name"))->index()),
                      QVariant(QStringLiteral("新来的")));
-            grid->view()->scrollToTop();
         } else if (path == QLatin1String("saved layout")) {
             grid->column(QStringLiteral("MobilePhone"))->setVisible(false);
             t->select(2);
@@ -166,6 +161,14 @@ private Q_SLOTS:
             QVERIFY(!grid->column(QStringLiteral("MobilePhone"))->isVisible());
         }
         QCOMPARE(grid->dataRowCount(), expected);
+        // Whichever way it was filled, the list's current contact is the grid's current row, in view (after a
+        // sort it keeps its place on the screen, so the first row may be out of view until scrolled to).
+        QApplication::processEvents();
+        QCOMPARE(grid->currentSourceRow(), main->ADOQ_Contact->currentRow());
+        const QRect current = grid->view()->visualRect(grid->view()->currentIndex());
+        QVERIFY2(grid->view()->viewport()->rect().intersected(current).height() >= current.height() - 1,
+                 qPrintable(QStringLiteral("%1 %2").arg(current.y()).arg(grid->view()->viewport()->height())));
+        grid->view()->scrollToTop();
         vm::test::checkGridPainted(*grid, {}, QStringLiteral("list-%1-%2").arg(path).arg(rows));
         if (QTest::currentTestFailed())
             return;

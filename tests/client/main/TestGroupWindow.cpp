@@ -432,7 +432,10 @@ private Q_SLOTS:
         QTreeWidgetItem* a1 = FindGroupNode(tree(), 2);
         QTreeWidgetItem* b = FindGroupNode(tree(), 3);
 
-        // contacts: from the contact grid with a data row selected
+        // contacts: from the contact grid with a data row selected (the group's load highlights its first contact)
+        QCOMPARE(main->dxDBGrid1->selectedKeys(), QVariantList{1});
+        QVERIFY(main->RowsDropAccepted(main->dxDBGrid1));
+        main->dxDBGrid1->view()->selectionModel()->clearSelection();
         QVERIFY(!main->RowsDropAccepted(main->dxDBGrid1));
         t->selectRows({1, 0});
         QVERIFY(main->RowsDropAccepted(main->dxDBGrid1));
@@ -444,6 +447,7 @@ private Q_SLOTS:
         t->select(3);
         main->dxDBGrid1->groupBy(main->dxDBGrid1->column(QStringLiteral("GroupName")));
         QItemSelectionModel* selection = main->dxDBGrid1->view()->selectionModel();
+        selection->clearSelection();
         selection->select(main->dxDBGrid1->gridModel()->index(0, 0),
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QVERIFY(!main->RowsDropAccepted(main->dxDBGrid1));

@@ -103,22 +103,10 @@ private Q_SLOTS:
     void sortedDeleteRebuildsOnce() {
         showSorted(Listed + Batch, vm::GridColumn::Sort::Down);
         selectShown(Batch);
-        const QVariantList selected = main->dxDBGrid1->selectedKeys();
-        QCOMPARE(selected.size(), Batch);
-        // One by one in selection order, the last deletion leaves the list on the contact after it in the list's
-        // own (key) order, or on the list's last contact when none follows.
-        const int lastDeleted = selected.last().toInt();
-        QSet<int> gone;
-        for (const QVariant& key : selected)
-            gone.insert(key.toInt());
-        int expected = -1;
-        for (int key = 1; key <= Listed + Batch; ++key) {
-            if (!gone.contains(key)) {
-                expected = key;
-                if (key > lastDeleted)
-                    break;
-            }
-        }
+        QCOMPARE(main->dxDBGrid1->selectedKeys().size(), Batch);
+        // The first rows shown were deleted: the list stands on the row that followed them on the screen.
+        const vm::GridModel* grid = main->dxDBGrid1->gridModel();
+        const int expected = main->dxDBGrid1->keyValue(grid->orderedRows()[Batch]).toInt();
 
         vm::Dialogs::pushAnswer(QMessageBox::Yes);
         main->Commands().action(QStringLiteral("TB_Delete"))->trigger();

@@ -6,6 +6,7 @@
 #include "platform/grid/GridView.h"
 #include "tests/support/AppFixture.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTest>
@@ -17,6 +18,7 @@ class TestGridDataset : public QObject {
 private slots:
     void followsTheDatasetCursor();
     void batchReachesTheGridOnce();
+    void reopenedAndPostedRowsStayInSight();
     void editsInPlaceOnlyWhenAsked_data();
     void editsInPlaceOnlyWhenAsked();
 };
@@ -169,6 +171,47 @@ void TestGridDataset::batchReachesTheGridOnce() {
     QCOMPARE(grid.dataRowCount(), 6);
     ds.cancel();
     QCOMPARE(grid.dataRowCount(), 5);
+}
+
+// A dataset reopened while its controls are disabled: enabling them makes its current row the grid's current and
+// only selected row, scrolled into view, wherever the grid's sort puts it. A posted row takes its sorted place and
+// stays current and in view; a value being typed does not move it yet.
+void TestGridDataset::reopenedAndPostedRowsStayInSight() {
+    ContactGrid t(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
+                                 "insert into ContactManInfo (Name) select 'n' || printf('%03d', i) from n"));
+    QVERIFY2(t.valid, qPrintable(t.fx.error()));
+    vm::Dataset& ds = t.ds;
+    vm::DataGrid& grid = t.grid;
+    QObject::connect(&t.model, &vm::DatasetModel::currentRowChanged, &grid, &vm::DataGrid::setCurrentSourceRow);
+    grid.resize(400, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.column(QStringLiteral("Name"))->setSorted(vm::GridColumn::Sort::Down);
+    vm::GridView* view = grid.view();
+    auto inSight = [view] {
+        QApplication::processEvents();
+        const QRect row = view->visualRect(view->currentIndex());
+        return row.isValid() && view->viewport()->rect().intersected(row).height() >= row.height() - 1;
+    };
+    view->scrollToTop();
+
+    ds.disableControls();
+    ds.close();
+    ds.open();
+    ds.enableControls();
+    QCOMPARE(grid.currentSourceRow(), 0);
+    QCOMPARE(grid.selectedKeys(), QVariantList{1});
+    QCOMPARE(grid.gridModel()->displayPosition(0), 299); // n001, last in descending order
+    QVERIFY(inSight());
+
+    ds.edit();
+    ds.fieldByName("Name")->setValue(QStringLiteral("n500"));
+    QCOMPARE(grid.gridModel()->displayPosition(0), 299);
+    ds.post();
+    QCOMPARE(grid.gridModel()->displayPosition(0), 0);
+    QCOMPARE(grid.currentSourceRow(), 0);
+    QCOMPARE(grid.selectedKeys(), QVariantList{1});
+    QVERIFY(inSight());
 }
 
 // A list grid selects whole rows and leaves changes to the windows' own commands (and their rights checks): F2 and
