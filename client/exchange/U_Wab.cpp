@@ -2,6 +2,7 @@
 
 #include "client/core/U_Common.h"
 #include "platform/data/Dataset.h"
+#include "platform/data/DbError.h"
 #include "platform/data/Field.h"
 #include "platform/data/Transaction.h"
 #include "platform/text/DateFormats.h"
@@ -13,6 +14,7 @@
 #include <QScopeGuard>
 #include <QTimeZone>
 
+#include <exception>
 #include <optional>
 
 namespace client {
@@ -171,6 +173,25 @@ void StoreWabEntries(const TAddList& entries, const QVariant& groupId, vm::Datas
     }
 }
 
+// The list still holds rows the database took back: it is read again and the failure thrown, with the reload's
+// error appended when that fails too.
+[[noreturn]] void ReloadAfterFailure(vm::Dataset& contacts, const std::exception_ptr& failure) {
+    QString reloadError;
+    try {
+        contacts.close();
+        contacts.open();
+    } catch (const std::exception& reload) {
+        reloadError = QString::fromUtf8(reload.what());
+    }
+    if (reloadError.isEmpty())
+        std::rethrow_exception(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        throw vm::DbError(QString::fromUtf8(e.what()) + QLatin1Char('\n') + reloadError, vm::detailsOf(e));
+    }
+}
+
 } // namespace
 
 std::unique_ptr<WabSource> SystemWabSource() {
@@ -263,15 +284,27 @@ void ImportWabContacts(QWidget* owner, WabSource& source, vm::Dataset& groups, v
     std::optional<vm::Transaction> transaction;
     if (contacts.connection())
         transaction.emplace(*contacts.connection());
+    std::exception_ptr failure;
     try {
         StoreWabEntries(entries, groupId, contacts);
     } catch (...) {
-        if (transaction)
-            transaction->commit();
-        throw;
+        failure = std::current_exception();
     }
-    if (transaction)
-        transaction->commit();
+    if (transaction) {
+        try {
+            transaction->commit();
+        } catch (...) {
+            // After some statement errors SQLite has rolled back on its own and the commit only says there is no
+            // transaction: the statement's error is the one the user needs.
+            if (!failure)
+                failure = std::current_exception();
+            // Rolled back before the list is read again, so that it shows none of the import.
+            transaction.reset();
+            ReloadAfterFailure(contacts, failure);
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace client

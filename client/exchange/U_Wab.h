@@ -78,7 +78,8 @@ TAddList ImportWabFile(WabSource& source, const QString& fileName);
 
 // The import command: asks for the file and stores its entries as contacts of the group at the current row of
 // groups, inserted into contacts at its current row. Nothing is read without a group; an error while storing ends
-// the import with the contacts stored before it kept.
+// the import with the contacts stored before it kept. When the transaction fails as a whole (a refused commit, or
+// a statement error after which the database rolled back), contacts is read again and the first error is thrown.
 void ImportWabContacts(QWidget* owner, WabSource& source, vm::Dataset& groups, vm::Dataset& contacts);
 
 } // namespace client

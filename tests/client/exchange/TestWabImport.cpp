@@ -3,6 +3,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
 #include "platform/data/DatasetModel.h"
+#include "platform/data/DbFailure.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/AppFixture.h"
 
@@ -110,6 +111,16 @@ struct ImportTarget {
     vm::Dataset groups;
     vm::Dataset contacts;
 };
+
+// The names the list holds, sorted, as one text.
+QString listedNames(const vm::Dataset& contacts) {
+    const int name = contacts.fieldByName(QStringLiteral("Name"))->index();
+    QStringList names;
+    for (int row = 0; row < contacts.recordCount(); ++row)
+        names << contacts.valueAt(row, name).toString();
+    names.sort();
+    return names.join(QLatin1Char('|'));
+}
 
 } // namespace
 
@@ -318,6 +329,62 @@ private Q_SLOTS:
         vm::Dialogs::pushFile(QStringLiteral("/data/book.wab"));
         QVERIFY_THROWS_EXCEPTION(std::exception, ImportWabContacts(&owner, source, t.groups, t.contacts));
         QCOMPARE(t.fx.dump(QStringLiteral("select Name from ContactManInfo")), QStringLiteral("好一"));
+        QCOMPARE(t.contacts.state(), vm::Dataset::State::Browse);
+    }
+
+    // Whatever failed, the list ends as the database is and the first error is the one reported.
+    void failureLeavesListAsDatabase_data() {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("readerHoldsLock");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("reported");
+        QTest::newRow("statement refused, earlier rows committed") << "abort" << false << "好一|老"
+                                                                   << "refused";
+        QTest::newRow("statement rolled the transaction back") << "rollback" << false << "老"
+                                                               << "refused";
+        QTest::newRow("commit refused by a reader's lock")
+            << "" << true << "老" << vm::plainDbFailureText(vm::DbFailure::Busy);
+        QTest::newRow("statement refused, then the commit") << "abort" << true << "老"
+                                                            << "refused";
+    }
+    void failureLeavesListAsDatabase() {
+        QFETCH(QString, refusal);
+        QFETCH(bool, readerHoldsLock);
+        QFETCH(QString, stored);
+        QFETCH(QString, reported);
+        ImportTarget t;
+        QVERIFY(t.fx.exec(QStringLiteral("insert into ContactManInfo (GroupID, Name) values (1, '老')")));
+        t.contacts.close();
+        t.contacts.open();
+        if (!refusal.isEmpty())
+            QVERIFY(t.fx.exec(QStringLiteral("create trigger refuse before insert on ContactManInfo when new.Name = "
+                                             "'坏' begin select raise(%1, 'refused'); end")
+                                  .arg(refusal)));
+        // The fixture's connection reads in an open transaction: its shared lock keeps any commit from finishing.
+        if (readerHoldsLock) {
+            QVERIFY(t.fx.exec(QStringLiteral("begin; select count(*) from ContactManInfo")));
+            t.connection.execute(QStringLiteral("PRAGMA busy_timeout = 0"));
+        }
+        vm::DatasetModel list(&t.contacts);
+        QWidget owner;
+        FakeWabSource source({{QStringLiteral("好一"), {}, 6, {}},
+                              {refusal.isEmpty() ? QStringLiteral("好二") : QStringLiteral("坏"), {}, 6, {}},
+                              {QStringLiteral("好三"), {}, 6, {}}});
+        vm::Dialogs::pushFile(QStringLiteral("/data/book.wab"));
+        QString text;
+        try {
+            ImportWabContacts(&owner, source, t.groups, t.contacts);
+        } catch (const std::exception& e) {
+            text = QString::fromUtf8(e.what());
+        }
+        if (readerHoldsLock)
+            QVERIFY(t.fx.exec(QStringLiteral("rollback")));
+        QCOMPARE(text, reported);
+        QCOMPARE(t.fx.dump(QStringLiteral("select group_concat(Name, '|') from (select Name from ContactManInfo "
+                                          "order by Name)")),
+                 stored);
+        QCOMPARE(listedNames(t.contacts), stored);
+        QCOMPARE(list.rowCount(), t.contacts.recordCount());
         QCOMPARE(t.contacts.state(), vm::Dataset::State::Browse);
     }
 };
