@@ -7,6 +7,7 @@
 #include "platform/ui/Centring.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Tray.h"
+#include "server/ServerLog.h"
 #include "server/Settings.h"
 #include "server/U_Common.h"
 #include "server/U_DBConfig.h"
@@ -282,8 +283,12 @@ void TFm_Main::FormCreate() {
     const UpdaterWriteResult updater = ExtractUpdater(AppPath);
     if (!updater.ok)
         vm::Dialogs::error(this, updater.error);
-    if (!BindListener())
-        vm::Dialogs::information(this, QStringLiteral("端口冲突，启动服务失败，请重新设置服务端口!"));
+    if (!BindListener()) {
+        const QString text = QStringLiteral("端口冲突，启动服务失败，请重新设置服务端口!");
+        // Also on standard error, before the box waits: scripts/start-server reports it from there.
+        qCWarning(lcServer).noquote() << text;
+        vm::Dialogs::information(this, text);
+    }
 }
 
 bool TFm_Main::BindListener() {
