@@ -1,7 +1,12 @@
 // Switching between groups of 10,000 contacts and showing all 100,000 in a dataset shown by the grid, until the grid
 // has painted them, beside SQLite itself stepping through the same statement's rows (GBK collation registered, so
-// "by Name" sorts as ours does). Run by hand: build/bench/BenchGroupSwitch
+// "by Name" sorts as ours does). Then the same group switch as the user does it: a click on each group in the real
+// main window's tree, its list unsorted or sorted by 姓名 (a click on the caption, so the current contact stands
+// somewhere in the middle and is scrolled to), until the list is painted; beside it SQLite stepping the group's
+// statement in the order shown. Run by hand: build/bench/BenchGroupSwitch
 #include "bench/BenchSupport.h"
+#include "bench/ClientFolder.h"
+#include "bench/MainWindow.h"
 #include "client/core/ContactStatements.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Dataset.h"
@@ -12,6 +17,7 @@
 
 #include <QApplication>
 #include <QSqlQuery>
+#include <QTreeWidget>
 
 namespace {
 
@@ -61,6 +67,44 @@ struct ContactList {
     }
 };
 
+// A click on each group of the main window's tree in turn, the list painted after each.
+void mainWindowRows(bench::Database& db, const QList<int>& groups, bench::Table& table) {
+    bench::useClientFolder(db.appPath());
+    {
+        // The tables the client adds when it first connects.
+        const bench::ClientData prepared(db.connectionString());
+    }
+    for (const bool sorted : {false, true}) {
+        bench::MainWindow w(db.path(), sorted, PerGroup);
+        QTreeWidget* tree = w.main->TVGroup;
+        qint64 rows = 0;
+        const bench::Measured m = bench::measure(Rounds, [&] {
+            bench::Pair p;
+            // From the second group on, the first last: every click changes the group.
+            for (int i = 1; i <= tree->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* node = tree->topLevelItem(i % tree->topLevelItemCount());
+                p.ours += w.timed([&] { tree->setCurrentItem(node); }, QStringLiteral("the group"));
+                rows = w.main->ADOQ_Contact->recordCount();
+                if (w.main->dxDBGrid1->currentSourceRow() != w.main->ADOQ_Contact->currentRow())
+                    bench::fail(QStringLiteral("the grid's current row is not the list's"));
+                const QString sql =
+                    client::GroupContactsStatement(client::NodeGroupID(node), false, QString(), sorted ? 1 : 0);
+                p.reference += bench::sqliteReadMs(db.path(), sql);
+            }
+            p.ours /= groups.size();
+            p.reference /= groups.size();
+            return p;
+        });
+        table.row(QStringLiteral("group switch through the main window, list %1 (reference: SQLite stepping the "
+                                 "group's statement, ordered %2)")
+                      .arg(sorted ? QStringLiteral("sorted by 姓名") : QStringLiteral("unsorted"),
+                           sorted ? QStringLiteral("by Name") : QStringLiteral("by ContactManID")),
+                  QStringLiteral("%1 rows").arg(rows), m, QStringLiteral("ms"),
+                  QStringLiteral("per group, %1 groups a round").arg(groups.size()));
+    }
+    client::DM_Main = nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -69,8 +113,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     bench::Database db(Groups * PerGroup);
     const QList<int> groups = groupIds(db.sql());
-    ContactList list(db.connectionString());
     bench::Table table(QStringLiteral("BenchGroupSwitch"));
+    mainWindowRows(db, groups, table);
+    ContactList list(db.connectionString());
 
     for (int sortIndex : {0, 1}) {
         qint64 rows = 0;

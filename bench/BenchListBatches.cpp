@@ -12,6 +12,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/ClientFolder.h"
 #include "bench/ImportBook.h"
+#include "bench/MainWindow.h"
 #include "client/core/U_Common.h"
 #include "client/core/U_DM.h"
 #include "client/exchange/U_MapField.h"
@@ -24,7 +25,6 @@
 #include "shared/TdxDBGrid.h"
 #include "tests/support/ModalWatch.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -33,13 +33,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextStream>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -47,56 +45,7 @@ namespace {
 int Contacts = 100000;
 int Listed = 10000;
 
-// The main window on its own copy of the database, the first group listed and painted.
-class Window {
-public:
-    Window(const QString& database, bool sorted) {
-        data = std::make_unique<bench::ClientData>(QStringLiteral("Provider=SQLite;Data Source=") + database, false);
-        main = new client::TFm_Main(client::AppPath);
-        main->resize(1280, 900);
-        main->AttachDatasets(data->dm.ADOC_NSM);
-        main->show();
-        if (!QTest::qWaitForWindowExposed(main))
-            bench::fail(QStringLiteral("the main window was not shown"));
-        // The sample has birthdays and a diary entry for today: the reminder's modal window would wait for an answer.
-        main->Tim_Alert->stop();
-        main->ApplyUserRights();
-        main->TVGroup->setCurrentItem(main->TVGroup->topLevelItem(0));
-        if (sorted)
-            main->dxDBGrid1->sortBy(main->dxDBGrid1->column(QStringLiteral("Name")), vm::GridColumn::Sort::Up);
-        QApplication::processEvents();
-        if (main->ADOQ_Contact->recordCount() != Listed)
-            bench::fail(QStringLiteral("the first group lists %1 contacts").arg(main->ADOQ_Contact->recordCount()));
-        bench::requirePainted(main->dxDBGrid1, QStringLiteral("the group"));
-        // Under a screen reader every selection is told to it as well.
-        static bool told = false;
-        if (!std::exchange(told, true))
-            QTextStream(stderr) << "BenchListBatches: accessibility " << (QAccessible::isActive() ? "on" : "off")
-                                << ", platform " << QGuiApplication::platformName() << "\n";
-    }
-    ~Window() { delete main; }
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
-
-    int groupId() const { return client::NodeGroupID(main->TVGroup->currentItem()); }
-    QStringList selectedIds() const {
-        QStringList ids;
-        for (const QVariant& key : main->dxDBGrid1->selectedKeys())
-            ids << key.toString();
-        return ids;
-    }
-    // The command, then the window brought up to date and painted.
-    double timed(const std::function<void()>& command, const QString& what) {
-        return bench::msOf([&] {
-            command();
-            QApplication::processEvents();
-            bench::requirePainted(main->dxDBGrid1, what);
-        });
-    }
-
-    std::unique_ptr<bench::ClientData> data;
-    client::TFm_Main* main = nullptr;
-};
+using Window = bench::MainWindow;
 
 QString count(const QString& database, const QString& where) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
@@ -156,7 +105,7 @@ int main(int argc, char** argv) {
                 bench::Pair pair;
                 int group = 0;
                 {
-                    Window w(ours, sorted);
+                    Window w(ours, sorted, Listed);
                     group = w.groupId();
                     vm::Dialogs::pushFile(files.xls);
                     const auto watch = vm::test::whenShown<client::TFm_MapField>(
@@ -222,7 +171,7 @@ int main(int argc, char** argv) {
                 int group = 0;
                 int target = 0;
                 {
-                    Window w(ours, sorted);
+                    Window w(ours, sorted, Listed);
                     group = w.groupId();
                     target = client::NodeGroupID(w.main->TVGroup->topLevelItem(1));
                     w.main->dxDBGrid1->selectAll();

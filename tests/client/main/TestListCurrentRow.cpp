@@ -252,6 +252,24 @@ private Q_SLOTS:
         checkOneContact(QStringLiteral("current-row-after-%1").arg(command));
     }
 
+    // 下一条 in the edit dialog of a sorted list saves the contact and goes on in the list's own order, not the
+    // grid's; the saved contact takes its sorted place and the grid follows the dialog to the next contact.
+    void pagingASortedListKeepsTheListOrder() {
+        showList(true);
+        QCOMPARE(list()->currentRow(), 0);
+        const QVariant second = valueAt(1, "ContactManID");
+        vm::test::onModal<TFm_ContactEdit>([](TFm_ContactEdit* dialog) {
+            dialog->ADOQ_Contact->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("阿改名"));
+            dialog->BtnNext->click();
+            dialog->BitBtn2->click();
+        });
+        main->Commands().action(QStringLiteral("TB_Edit"))->trigger();
+        QCOMPARE(t->dump("select Name from ContactManInfo where ContactManID = 1"), QStringLiteral("阿改名"));
+        QCOMPARE(valueAt(list()->currentRow(), "ContactManID"), second);
+        QCOMPARE(grid()->gridModel()->displayPosition(0), 0);
+        checkOneContact(QStringLiteral("current-row-after-paging"));
+    }
+
     // After 删除 in a sorted list the current row is the one that followed, on the screen, the last contact
     // selected (the others deleted already), or the one before it when none follows.
     void deletionLeavesTheFollowingShownRow_data() {
