@@ -2,7 +2,6 @@
 
 #include "client/core/U_Common.h"
 #include "platform/data/Dataset.h"
-#include "platform/data/DbError.h"
 #include "platform/data/Field.h"
 #include "platform/data/Transaction.h"
 #include "platform/text/DateFormats.h"
@@ -173,25 +172,6 @@ void StoreWabEntries(const TAddList& entries, const QVariant& groupId, vm::Datas
     }
 }
 
-// The list still holds rows the database took back: it is read again and the failure thrown, with the reload's
-// error appended when that fails too.
-[[noreturn]] void ReloadAfterFailure(vm::Dataset& contacts, const std::exception_ptr& failure) {
-    QString reloadError;
-    try {
-        contacts.close();
-        contacts.open();
-    } catch (const std::exception& reload) {
-        reloadError = QString::fromUtf8(reload.what());
-    }
-    if (reloadError.isEmpty())
-        std::rethrow_exception(failure);
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        throw vm::DbError(QString::fromUtf8(e.what()) + QLatin1Char('\n') + reloadError, vm::detailsOf(e));
-    }
-}
-
 } // namespace
 
 std::unique_ptr<WabSource> SystemWabSource() {
@@ -300,7 +280,11 @@ void ImportWabContacts(QWidget* owner, WabSource& source, vm::Dataset& groups, v
                 failure = std::current_exception();
             // Rolled back before the list is read again, so that it shows none of the import.
             transaction.reset();
-            ReloadAfterFailure(contacts, failure);
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& e) {
+                throw vm::reloadAfterFailure(contacts, e);
+            }
         }
     }
     if (failure)

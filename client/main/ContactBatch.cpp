@@ -2,7 +2,6 @@
 
 #include "client/main/ControlsDisabled.h"
 #include "platform/data/Dataset.h"
-#include "platform/data/DbError.h"
 #include "platform/data/PreparedStatement.h"
 #include "platform/data/Transaction.h"
 
@@ -35,16 +34,7 @@ void RunContactBatch(vm::Dataset* contacts, const QString& failureText, const st
         transaction.commit();
     } catch (const std::exception& e) {
         // The transaction is rolled back by now; the list still shows what was taken back.
-        if (contacts->state() != vm::Dataset::State::Browse)
-            contacts->cancel();
-        QString reason = QString::fromUtf8(e.what());
-        try {
-            contacts->close();
-            contacts->open();
-        } catch (const std::exception& reload) {
-            reason += QLatin1Char('\n') + QString::fromUtf8(reload.what());
-        }
-        throw vm::DbError(failureText + reason, vm::detailsOf(e));
+        throw vm::reloadAfterFailure(*contacts, e, failureText);
     }
 }
 

@@ -920,4 +920,17 @@ QueryResult Dataset::refetch(const QString& table, const QStringList& columns, c
         {{QString(), key}});
 }
 
+DbError reloadAfterFailure(Dataset& dataset, const std::exception& failure, const QString& prefix) {
+    QString reason = prefix + QString::fromUtf8(failure.what());
+    try {
+        if (dataset.state() == Dataset::State::Edit || dataset.state() == Dataset::State::Insert)
+            dataset.cancel();
+        dataset.close();
+        dataset.open();
+    } catch (const std::exception& reload) {
+        reason += QLatin1Char('\n') + QString::fromUtf8(reload.what());
+    }
+    return DbError(reason, detailsOf(failure));
+}
+
 } // namespace vm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/Connection.h"
+#include "platform/data/DbError.h"
 #include "platform/data/Field.h"
 #include "platform/data/QueryResult.h"
 
@@ -209,5 +210,10 @@ private:
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)
+
+// After a write the database took back: reads the dataset again (a row being edited dropped), so it shows what the
+// database holds, and gives the error to report: prefix and the failure's text, the reload's own error on a line
+// of its own when the reload fails too, the failure's details kept.
+DbError reloadAfterFailure(Dataset& dataset, const std::exception& failure, const QString& prefix = QString());
 
 } // namespace vm

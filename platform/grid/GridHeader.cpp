@@ -7,8 +7,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QStyleOptionHeader>
 
 namespace vm {
@@ -26,39 +24,13 @@ GridHeader::GridHeader(DataGrid* grid, bool frozen, QWidget* parent)
     setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
-void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
-    if (!rect.isValid() || logicalIndex != sortIndicatorSection() || !isSortIndicatorShown()) {
-        QHeaderView::paintSection(painter, rect, logicalIndex);
-        return;
-    }
-    // Styles drop their own arrow once the header is styled (a skin, the grid's header colour): the sorted
-    // section draws it here, whatever the style, with the label kept clear of it.
-    QStyleOptionHeader option;
-    initStyleOption(&option);
-    initStyleOptionForIndex(&option, logicalIndex);
-    option.rect = rect;
-    // Qt's option names the arrow the other way round; here ascending points up, as list headers show it.
-    const bool up = sortIndicatorOrder() == Qt::AscendingOrder;
-    option.sortIndicator = QStyleOptionHeader::None;
-    painter->save();
-    style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
-    QStyleOptionHeader label = option;
-    label.rect = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this).adjusted(0, 0, -SortArrowRoom, 0);
-    style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
-
-    const QPointF centre(rect.right() - SortArrowRoom / 2.0, rect.center().y() + 0.5);
-    const qreal half = 3.5;
-    const qreal rise = up ? -2.5 : 2.5;
-    QPainterPath arrow;
-    arrow.moveTo(centre.x() - half, centre.y() - rise);
-    arrow.lineTo(centre.x() + half, centre.y() - rise);
-    arrow.lineTo(centre.x(), centre.y() + rise);
-    arrow.closeSubpath();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(palette().color(QPalette::ButtonText));
-    painter->drawPath(arrow);
-    painter->restore();
+void GridHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const {
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    // Qt names the arrow the other way round: here ascending points up, as list headers show it.
+    if (option->sortIndicator == QStyleOptionHeader::SortDown)
+        option->sortIndicator = QStyleOptionHeader::SortUp;
+    else if (option->sortIndicator == QStyleOptionHeader::SortUp)
+        option->sortIndicator = QStyleOptionHeader::SortDown;
 }
 
 bool GridHeader::onSectionEdge(int x) const {

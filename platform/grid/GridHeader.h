@@ -14,7 +14,7 @@ public:
     GridHeader(DataGrid* grid, bool frozen, QWidget* parent = nullptr);
 
 protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -23,7 +23,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    static constexpr int SortArrowRoom = 14;
     bool onSectionEdge(int x) const;
 
     DataGrid* m_grid;
