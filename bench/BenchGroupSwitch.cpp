@@ -2,8 +2,8 @@
 // has painted them, beside SQLite itself stepping through the same statement's rows (GBK collation registered, so
 // "by Name" sorts as ours does). Then the same group switch as the user does it: a click on each group in the real
 // main window's tree, its list unsorted or sorted by 姓名 (a click on the caption, so the current contact stands
-// somewhere in the middle and is scrolled to), until the list is painted; beside it SQLite stepping the group's
-// statement in the order shown. Run by hand: build/bench/BenchGroupSwitch
+// somewhere in the middle and is scrolled to), nested groups included, until the list is painted; beside it SQLite
+// stepping the group's statement in the order shown. Run by hand: build/bench/BenchGroupSwitch
 #include "bench/BenchSupport.h"
 #include "bench/ClientFolder.h"
 #include "bench/MainWindow.h"
@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QSqlQuery>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -77,12 +78,18 @@ void mainWindowRows(bench::Database& db, const QList<int>& groups, bench::Table&
     for (const bool sorted : {false, true}) {
         bench::MainWindow w(db.path(), sorted, PerGroup);
         QTreeWidget* tree = w.main->TVGroup;
+        // Every group of the tree, the nested ones too, in the order they are shown.
+        QList<QTreeWidgetItem*> nodes;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            nodes << *it;
+        if (nodes.size() != groups.size())
+            bench::fail(QStringLiteral("the tree shows %1 of %2 groups").arg(nodes.size()).arg(groups.size()));
         qint64 rows = 0;
         const bench::Measured m = bench::measure(Rounds, [&] {
             bench::Pair p;
             // From the second group on, the first last: every click changes the group.
-            for (int i = 1; i <= tree->topLevelItemCount(); ++i) {
-                QTreeWidgetItem* node = tree->topLevelItem(i % tree->topLevelItemCount());
+            for (int i = 1; i <= nodes.size(); ++i) {
+                QTreeWidgetItem* node = nodes[i % nodes.size()];
                 p.ours += w.timed([&] { tree->setCurrentItem(node); }, QStringLiteral("the group"));
                 rows = w.main->ADOQ_Contact->recordCount();
                 if (w.main->dxDBGrid1->currentSourceRow() != w.main->ADOQ_Contact->currentRow())
@@ -91,8 +98,8 @@ void mainWindowRows(bench::Database& db, const QList<int>& groups, bench::Table&
                     client::GroupContactsStatement(client::NodeGroupID(node), false, QString(), sorted ? 1 : 0);
                 p.reference += bench::sqliteReadMs(db.path(), sql);
             }
-            p.ours /= groups.size();
-            p.reference /= groups.size();
+            p.ours /= nodes.size();
+            p.reference /= nodes.size();
             return p;
         });
         table.row(QStringLiteral("group switch through the main window, list %1 (reference: SQLite stepping the "
@@ -100,7 +107,8 @@ void mainWindowRows(bench::Database& db, const QList<int>& groups, bench::Table&
                       .arg(sorted ? QStringLiteral("sorted by 姓名") : QStringLiteral("unsorted"),
                            sorted ? QStringLiteral("by Name") : QStringLiteral("by ContactManID")),
                   QStringLiteral("%1 rows").arg(rows), m, QStringLiteral("ms"),
-                  QStringLiteral("per group, %1 groups a round").arg(groups.size()));
+                  QStringLiteral("per click, a click on each of the tree's %1 groups (nested ones too) a round")
+                      .arg(nodes.size()));
     }
     client::DM_Main = nullptr;
 }

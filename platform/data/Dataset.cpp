@@ -796,7 +796,8 @@ void Dataset::deleteRecord() {
 }
 
 void Dataset::disableControls() {
-    ++m_disableCount;
+    if (m_disableCount++ == 0)
+        m_rowWhenDisabled = m_current;
 }
 
 void Dataset::enableControls() {

@@ -95,6 +95,8 @@ public:
     void disableControls();
     void enableControls();
     bool controlsDisabled() const { return m_disableCount > 0; }
+    // The current row when the controls were last disabled: enabling them tells whether the cursor moved meanwhile.
+    int currentRowWhenDisabled() const { return m_rowWhenDisabled; }
 
     // Value of a field in any row (0-based), without moving; the grid model reads rows this way.
     QVariant valueAt(int row, int fieldIndex) const;
@@ -188,6 +190,7 @@ private:
     std::vector<QVariant> m_buffer;
     std::vector<bool> m_assigned; // columns given a value since insert began
     int m_disableCount = 0;
+    int m_rowWhenDisabled = -1;
     bool m_readBackInserts = true;
     QByteArray m_blankRow;
     qsizetype m_blankRowColumns = -1;

@@ -11,6 +11,7 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableMo
         // A reset tells the views everything: what was held back goes with it.
         m_holding = false;
         m_postedWhileDisabled = false;
+        m_readWhileDisabled = m_dataset->controlsDisabled();
         m_origin.clear();
         beginResetModel();
     });
@@ -42,6 +43,7 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableMo
     connect(dataset, &Dataset::rowChanged, this, &DatasetModel::rowChanged);
     connect(dataset, &Dataset::controlsRefresh, this, [this] {
         const bool posted = std::exchange(m_postedWhileDisabled, false);
+        const bool read = std::exchange(m_readWhileDisabled, false);
         if (m_holding) {
             release();
             return;
@@ -50,8 +52,14 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableMo
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
         if (posted)
             emit rowsPosted();
-        // Whatever moved the cursor meanwhile (an open, a scroll), the views stand on its row again.
-        emit currentRowChanged(m_dataset->currentRow());
+        // After an open the views stand on the new current row alone; after a move (a locate, a walk that did not
+        // come back) on the row the cursor reached. A print or an export that left the cursor where it was leaves
+        // the user's selection, a group row included, alone.
+        const int row = m_dataset->currentRow();
+        if (read)
+            emit currentRowChanged(row);
+        else if (row != m_dataset->currentRowWhenDisabled())
+            emit currentRowChanged(row, true);
     });
     connect(dataset, &Dataset::afterScroll, this, [this] {
         if (!m_dataset->controlsDisabled())

@@ -15,8 +15,10 @@ namespace vm {
 // changed are held back, and enabling the controls announces them once: as a reset when rows came or went, else as
 // one change of every row. Just before that reset rowsRemapped tells where each row the views knew went, so a view
 // can keep its selection on its records, and the dataset's current row, which the view takes as its own as a
-// data-aware control does. Enabling the controls always ends with currentRowChanged, so a list opened while they
-// were disabled shows its current row as one opened with them enabled does.
+// data-aware control does. When no row came or went, enabling the controls ends with currentRowChanged if the
+// dataset was read again meanwhile (a list opened while they were disabled shows its current row as one opened
+// with them enabled does) or if its cursor moved (the views' selection may stay); a cursor that stands where it
+// stood leaves the views as the user left them.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -40,8 +42,9 @@ public:
     QString lastError() const { return m_lastError; }
 
 signals:
-    // The dataset's current row (0-based) after it moved, for views that follow it.
-    void currentRowChanged(int row);
+    // The dataset's current row (0-based) after it moved, for views that follow it. keepSelection: the rows were
+    // not read again, so a view whose selection holds the row may keep that selection.
+    void currentRowChanged(int row, bool keepSelection = false);
     // Emitted before the reset that ends a hold: for each row the views knew, its row now (-1: deleted); and the
     // dataset's current row.
     void rowsRemapped(const QVector<int>& rowNow, int currentRow);
@@ -62,6 +65,7 @@ private:
     int m_heldRows = 0;
     QVector<int> m_origin;
     bool m_postedWhileDisabled = false;
+    bool m_readWhileDisabled = false;
     // Whether the begin of the row being inserted or removed reached the views, so its end does too.
     bool m_announcing = false;
 };

@@ -23,6 +23,8 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vm {
 
 const QString DataGrid::RowsMimeType = QStringLiteral("application/x-vm-grid-rows");
@@ -553,10 +555,14 @@ void DataGrid::rebuild() {
                                                               : m_model->rowAfterChange(currentSourceRow());
     const int currentTop = currentRowTop();
     QList<int> selected;
-    for (const SelectedRow& r : m_selection) {
-        const int row = r.groupRow ? -1 : m_model->rowAfterChange(r.sourceRow);
-        if (row >= 0)
-            selected.append(row);
+    // Rows read anew are other records under the same numbers: only the current row is kept, by its number, until
+    // the source names its own.
+    if (!m_model->sourceWasReset()) {
+        for (const SelectedRow& r : m_selection) {
+            const int row = r.groupRow ? -1 : m_model->rowAfterChange(r.sourceRow);
+            if (row >= 0)
+                selected.append(row);
+        }
     }
     QSet<QString> expanded;
     for (int level = 0; level < m_model->groupDepth(); ++level) {
@@ -661,13 +667,13 @@ void DataGrid::keepCurrentRowAt(int top) {
     const QModelIndex i = m_view->selectionModel()->currentIndex();
     if (!i.isValid())
         return;
-    if (top < 0) {
-        m_view->scrollTo(i);
-        return;
+    const QRect r = m_view->visualRect(i);
+    if (top >= 0 && r.isValid()) {
+        QScrollBar* bar = m_view->verticalScrollBar();
+        bar->setValue(bar->value() + r.top() - top);
     }
-    m_view->scrollTo(i, QAbstractItemView::PositionAtTop);
-    QScrollBar* bar = m_view->verticalScrollBar();
-    bar->setValue(bar->value() - top);
+    // Near the end of the list the scroll bar cannot always put the row back where it was: then it is only shown.
+    m_view->scrollTo(i);
 }
 
 void DataGrid::recalculateSummaries() {
@@ -772,14 +778,18 @@ int DataGrid::currentSourceRow() const {
     return m_model->sourceRow(m_view->selectionModel()->currentIndex());
 }
 
-void DataGrid::setCurrentSourceRow(int sourceRow) {
+void DataGrid::setCurrentSourceRow(int sourceRow, bool keepSelection) {
     const QModelIndex index = m_model->indexOfSourceRow(sourceRow);
     // Already current in any column (the dataset echoing the grid's own move): keep a multi-row selection.
     if (!index.isValid() || sourceRow == currentSourceRow())
         return;
     for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
         m_view->expand(p);
-    m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const bool kept =
+        keepSelection && std::any_of(m_selection.cbegin(), m_selection.cend(),
+                                     [sourceRow](const auto& r) { return !r.groupRow && r.sourceRow == sourceRow; });
+    m_view->selectionModel()->setCurrentIndex(
+        index, kept ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_view->scrollTo(index);
 }
 

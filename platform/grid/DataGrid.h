@@ -145,7 +145,9 @@ public:
     QList<SelectedRow> selectedRows() const { return m_selection; }
     QVariantList selectedKeys() const;
     int currentSourceRow() const;
-    void setCurrentSourceRow(int sourceRow);
+    // Makes the row current, in view, and the only selected row; with keepSelection a selection that holds the row
+    // stays as it is.
+    void setCurrentSourceRow(int sourceRow, bool keepSelection = false);
     void selectAll();
     // Rows can be dragged out (onto a tree, for example).
     void setRowDragEnabled(bool on);

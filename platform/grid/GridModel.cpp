@@ -48,8 +48,10 @@ void GridModel::setSourceModel(QAbstractItemModel* model) {
     if (model) {
         connect(model, &QAbstractItemModel::modelReset, this, [this] {
             m_remapping = std::exchange(m_remapPending, false);
+            m_plainReset = !m_remapping;
             emit sourceRowsChanged();
             m_remapping = false;
+            m_plainReset = false;
             m_rowNow.clear();
         });
         // Found by name: the grid works on any model, and only some tell how their rows moved.

@@ -82,6 +82,8 @@ public:
     int rowAfterChange(int sourceRow) const;
     // While a reset whose rows the source remapped is being handled: the row the source says is current; else -1.
     int currentRowAfterChange() const { return m_remapping ? m_currentNow : -1; }
+    // While a reset of the source that did not say how its rows moved is being handled.
+    bool sourceWasReset() const { return m_plainReset; }
 
     void headerChanged() { emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1)); }
     void columnChanged(int column);
@@ -152,6 +154,7 @@ private:
     int m_currentNow = -1;
     bool m_remapPending = false;
     bool m_remapping = false;
+    bool m_plainReset = false;
     QStringList m_mimeTypes;
     std::function<QMimeData*()> m_mimeBuilder;
 };

@@ -1,5 +1,6 @@
 #include "client/contacts/U_ContactCompInfo.h"
 #include "client/contacts/U_ContactEdit.h"
+#include "client/exchange/U_ExportAddress.h"
 #include "client/main/CommandSet.h"
 #include "client/main/GroupTree.h"
 #include "client/main/U_Main.h"
@@ -16,15 +17,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
+#include <numeric>
 
 using namespace client;
 
@@ -61,6 +66,25 @@ private:
         QApplication::processEvents();
     }
 
+    // Which way the arrow that sorting added to a header section points: the pixels that differ from the unsorted
+    // section form a triangle whose rows widen away from its point.
+    static Qt::ArrowType arrowDirection(const QImage& unsorted, const QImage& sorted) {
+        QList<int> widths;
+        for (int y = 0; y < std::min(unsorted.height(), sorted.height()); ++y) {
+            int width = 0;
+            for (int x = 0; x < std::min(unsorted.width(), sorted.width()); ++x)
+                width += unsorted.pixel(x, y) != sorted.pixel(x, y);
+            if (width > 0)
+                widths << width;
+        }
+        if (widths.size() < 3)
+            return Qt::NoArrow;
+        const int half = int(widths.size()) / 2;
+        const int top = std::accumulate(widths.begin(), widths.begin() + half, 0);
+        const int bottom = std::accumulate(widths.end() - half, widths.end(), 0);
+        return top < bottom ? Qt::UpArrow : (top > bottom ? Qt::DownArrow : Qt::NoArrow);
+    }
+
     // Groups 1 and 2, with Listed and 300 contacts whose pinyin order is far from the order they were added in: the
     // first contact of group 1 sorts about halfway down. The window at a real size, group 1 listed.
     void showList(bool sorted) {
@@ -90,6 +114,47 @@ private:
         }
     }
     QVariant shownKey(int position) const { return grid()->keyValue(grid()->gridModel()->orderedRows()[position]); }
+    // A real click (with the modifiers) on a row, a group row included, scrolled into view first.
+    void clickRow(const QModelIndex& index, Qt::KeyboardModifiers modifiers = {}) {
+        vm::GridView* view = grid()->view();
+        view->scrollTo(index);
+        QApplication::processEvents();
+        // Off the first column, where a group row has its expand sign.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
+                          view->visualRect(index.siblingAtColumn(3)).center());
+        QApplication::processEvents();
+    }
+    void clickShown(int position, Qt::KeyboardModifiers modifiers = {}) {
+        const vm::GridModel* model = grid()->gridModel();
+        clickRow(model->indexOfSourceRow(model->orderedRows()[position]), modifiers);
+    }
+
+    // Whether most of the row's pixels on the screen are the selection colour (the style shades it a little).
+    bool paintedSelected(const QImage& image, const QRect& row) const {
+        const QColor highlight = grid()->view()->palette().color(QPalette::Active, QPalette::Highlight);
+        const QRect in = row.intersected(image.rect());
+        if (in.isEmpty())
+            return false;
+        int count = 0;
+        for (int y = in.top(); y <= in.bottom(); ++y) {
+            for (int x = in.left(); x <= in.right(); ++x) {
+                const QColor c(image.pixel(x, y));
+                count += std::abs(c.red() - highlight.red()) + std::abs(c.green() - highlight.green()) +
+                             std::abs(c.blue() - highlight.blue()) <
+                         24;
+            }
+        }
+        return count * 2 > in.width() * in.height();
+    }
+    // The row lies whole inside the grid's viewport.
+    void checkInSight(const QModelIndex& index) const {
+        vm::GridView* view = grid()->view();
+        const QRect row = view->visualRect(index);
+        const QRect viewport = view->viewport()->rect();
+        QVERIFY2(
+            row.isValid() && viewport.intersected(row).height() >= row.height() - 1,
+            qPrintable(QStringLiteral("current row at y %1, viewport %2 high").arg(row.y()).arg(viewport.height())));
+    }
 
     // The grid's current and only highlighted row, the list's current contact and the detail panel's name are one
     // contact, whose row lies inside the grid's viewport and is painted as selected.
@@ -102,31 +167,14 @@ private:
         QCOMPARE(main->DBEdit1->text(), valueAt(current, "Name").toString());
 
         vm::GridView* view = grid()->view();
-        const QRect row = view->visualRect(view->currentIndex());
-        const QRect viewport = view->viewport()->rect();
-        QVERIFY2(
-            row.isValid() && viewport.intersected(row).height() >= row.height() - 1,
-            qPrintable(QStringLiteral("current row at y %1, viewport %2 high").arg(row.y()).arg(viewport.height())));
+        checkInSight(view->currentIndex());
         // On the screen: the current row's background is the selection's, the rows around it are not.
+        const QRect row = view->visualRect(view->currentIndex());
         const QImage image = view->viewport()->grab().toImage();
         shoot(main, picture);
-        // The style shades the selection a little.
-        const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
-        auto near = [](const QColor& a, const QColor& b) {
-            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
-        };
-        auto highlighted = [&](const QRect& r) {
-            const QRect in = r.intersected(viewport);
-            int count = 0;
-            for (int y = in.top(); y <= in.bottom(); ++y) {
-                for (int x = in.left(); x <= in.right(); ++x)
-                    count += near(QColor(image.pixel(x, y)), highlight);
-            }
-            return in.isEmpty() ? false : count * 2 > in.width() * in.height();
-        };
-        QVERIFY2(highlighted(row), "the current row is not painted as selected");
-        const QRect other = row.translated(0, row.y() > viewport.height() / 2 ? -2 * row.height() : 2 * row.height());
-        QVERIFY2(!highlighted(other), "a row beside the current one is painted as selected");
+        QVERIFY2(paintedSelected(image, row), "the current row is not painted as selected");
+        const QRect other = row.translated(0, row.y() > image.height() / 2 ? -2 * row.height() : 2 * row.height());
+        QVERIFY2(!paintedSelected(image, other), "a row beside the current one is painted as selected");
     }
 
 private Q_SLOTS:
@@ -139,7 +187,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("sorted");
         for (const char* path : {"group switch", "letter tab", "move by menu", "move by drop", "failed delete",
-                                 "batch company edit", "batch company edit cancelled", "show all", "quick search"}) {
+                                 "batch company edit", "show all", "quick search"}) {
             QTest::addRow("%s", path) << QString::fromLatin1(path) << false;
             QTest::addRow("%s, sorted by name", path) << QString::fromLatin1(path) << true;
         }
@@ -187,13 +235,6 @@ private Q_SLOTS:
             });
             main->N_BatchUpdateCorpInfoClick();
             QCOMPARE(t->dump("select count(*) from ContactManInfo where CorpPhone = '0755-1234'"), QStringLiteral("3"));
-        } else if (path == QLatin1String("batch company edit cancelled")) {
-            // The dialog showed the first selected contact's values: the list stands on that contact.
-            selectShown({5, 6, 7});
-            const QVariant first = shownKey(5);
-            vm::test::onModal<TFm_ContactCompInfo>([](TFm_ContactCompInfo* dialog) { dialog->BitBtn2->click(); });
-            main->N_BatchUpdateCorpInfoClick();
-            QCOMPARE(valueAt(list()->currentRow(), "ContactManID"), first);
         } else if (path == QLatin1String("show all")) {
             main->TB_AllClick();
         } else if (path == QLatin1String("quick search")) {
@@ -201,6 +242,112 @@ private Q_SLOTS:
             main->BtnQuickSearchClick();
         }
         checkOneContact(QStringLiteral("current-row-%1%2").arg(path, sorted ? QStringLiteral("-sorted") : QString()));
+    }
+
+    // A command that leaves the list as it was read leaves the user's selection too. 批量修改单位信息 shows the
+    // first selected contact's values and stays on that contact: while the dialog is open and after it is
+    // cancelled, the rows picked are all still selected, the first of them current.
+    void cancelledBatchEditKeepsTheSelection_data() {
+        QTest::addColumn<bool>("sorted");
+        QTest::newRow("unsorted") << false;
+        QTest::newRow("sorted by name") << true;
+    }
+    void cancelledBatchEditKeepsTheSelection() {
+        QFETCH(bool, sorted);
+        showList(sorted);
+        grid()->view()->scrollToTop();
+        clickShown(7);
+        clickShown(5, Qt::ControlModifier);
+        clickShown(9, Qt::ControlModifier);
+        const QVariantList picked{shownKey(7), shownKey(5), shownKey(9)};
+        QCOMPARE(grid()->selectedKeys(), picked);
+        QCOMPARE(valueAt(list()->currentRow(), "ContactManID"), picked.last());
+        QVariantList whileOpen;
+        vm::test::onModal<TFm_ContactCompInfo>([&](TFm_ContactCompInfo* dialog) {
+            QApplication::processEvents();
+            whileOpen = grid()->selectedKeys();
+            shoot(main, QStringLiteral("selection-during-batch-edit"));
+            dialog->BitBtn2->click();
+        });
+        main->N_BatchUpdateCorpInfoClick();
+        QCOMPARE(whileOpen, picked);
+        QApplication::processEvents();
+        QCOMPARE(grid()->selectedKeys(), picked);
+        const int current = list()->currentRow();
+        QCOMPARE(valueAt(current, "ContactManID"), picked.first());
+        QCOMPARE(grid()->currentSourceRow(), current);
+        QCOMPARE(main->DBEdit1->text(), valueAt(current, "Name").toString());
+        checkInSight(grid()->view()->currentIndex());
+        const QImage image = grid()->view()->viewport()->grab().toImage();
+        shoot(main, QStringLiteral("selection-after-batch-edit-cancelled"));
+        const vm::GridModel* model = grid()->gridModel();
+        for (int position : {5, 7, 9}) {
+            const QRect row = grid()->view()->visualRect(model->indexOfSourceRow(model->orderedRows()[position]));
+            QVERIFY2(paintedSelected(image, row),
+                     qPrintable(QStringLiteral("row %1 is not painted as selected").arg(position)));
+        }
+        const QRect between = grid()->view()->visualRect(model->indexOfSourceRow(model->orderedRows()[6]));
+        QVERIFY2(!paintedSelected(image, between), "a row not picked is painted as selected");
+    }
+
+    // In a list grouped by a column, a group row the user selected (and made current) stays selected and current
+    // through a print or an export of the selection, which read the selected rows without moving the list.
+    void groupRowOutlivesAUseOfTheSelection_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("sorted");
+        for (const char* command : {"print", "export"}) {
+            QTest::addRow("%s", command) << QString::fromLatin1(command) << false;
+            QTest::addRow("%s, sorted by name", command) << QString::fromLatin1(command) << true;
+        }
+    }
+    void groupRowOutlivesAUseOfTheSelection() {
+        QFETCH(QString, command);
+        QFETCH(bool, sorted);
+        QTemporaryDir pdf;
+        qputenv("VM_REPORT_PDF", pdf.path().toUtf8());
+        const auto unset = qScopeGuard([] { qunsetenv("VM_REPORT_PDF"); });
+        showList(sorted);
+        t->exec("update ContactManInfo set CorpName = '单位' || (ContactManID % 4)");
+        t->select(2);
+        t->select(1);
+        grid()->groupBy(grid()->column(QStringLiteral("CorpName")));
+        grid()->expandAll();
+        QApplication::processEvents();
+        const QVector<QModelIndex> groups = grid()->gridModel()->groupRows(0);
+        QCOMPARE(groups.size(), 4);
+        // A contact of the second group, then the first group's row.
+        clickRow(grid()->gridModel()->index(0, 0, groups[1]));
+        const int contact = grid()->currentSourceRow();
+        QCOMPARE(list()->currentRow(), contact);
+        clickRow(groups[0], Qt::ControlModifier);
+        QVERIFY(grid()->gridModel()->isGroupRow(grid()->view()->currentIndex()));
+        const QList<vm::DataGrid::SelectedRow> picked = grid()->selectedRows();
+        QCOMPARE(picked.size(), 2);
+        QVERIFY(picked[1].groupRow);
+
+        if (command == QLatin1String("print")) {
+            main->Commands().action(QStringLiteral("N12"))->trigger();
+            QVERIFY(QFileInfo::exists(pdf.filePath(QStringLiteral("preview-1.pdf"))));
+        } else {
+            bool shown = false;
+            vm::test::onModal<TFm_ExportAddress>([&shown](TFm_ExportAddress* dialog) {
+                shown = true;
+                dialog->reject();
+            });
+            main->N41Click();
+            QVERIFY(shown);
+        }
+        QApplication::processEvents();
+        const QModelIndex group = grid()->gridModel()->groupRows(0).value(0);
+        QCOMPARE(grid()->view()->currentIndex().siblingAtColumn(0), group);
+        QCOMPARE(grid()->selectedRows().size(), 2);
+        QCOMPARE(grid()->selectedRows()[0].sourceRow, contact);
+        QVERIFY(grid()->selectedRows()[1].groupRow);
+        QCOMPARE(list()->currentRow(), contact);
+        checkInSight(group);
+        const QImage image = grid()->view()->viewport()->grab().toImage();
+        shoot(main, QStringLiteral("group-row-after-%1").arg(command));
+        QVERIFY2(paintedSelected(image, grid()->view()->visualRect(group)), "the group row is not painted as selected");
     }
 
     // The sorted column's header shows the sort and its direction; a third state, unsorted, shows none.
@@ -220,6 +367,8 @@ private Q_SLOTS:
         shoot(grid(), QStringLiteral("header-sorted-down"));
         QVERIFY2(up != unsorted, "nothing on the header says the list is sorted");
         QVERIFY2(down != up, "nothing on the header says the order was reversed");
+        QCOMPARE(arrowDirection(unsorted, up), Qt::UpArrow);
+        QCOMPARE(arrowDirection(unsorted, down), Qt::DownArrow);
         // Another column sorted: the name's section is drawn as before any sort.
         clickHeader("MobilePhone");
         QCOMPARE(header->sortIndicatorSection(), grid()->column(QStringLiteral("MobilePhone"))->index());
@@ -275,16 +424,28 @@ private Q_SLOTS:
     void deletionLeavesTheFollowingShownRow_data() {
         QTest::addColumn<QList<int>>("positions");
         QTest::addColumn<int>("expected");
-        QTest::newRow("a block") << QList<int>{700, 701, 702} << 703;
-        QTest::newRow("scattered") << QList<int>{900, 100, 500, 501} << 502;
-        QTest::newRow("the last rows") << QList<int>{1497, 1499, 1498} << 1496;
+        // Clicked at the end of the list, scrolled to the bottom, as a user picks the last rows.
+        QTest::addColumn<bool>("clicked");
+        QTest::newRow("a block") << QList<int>{700, 701, 702} << 703 << false;
+        QTest::newRow("scattered") << QList<int>{900, 100, 500, 501} << 502 << false;
+        QTest::newRow("the last rows") << QList<int>{1497, 1499, 1498} << 1496 << false;
+        QTest::newRow("the last row, clicked") << QList<int>{1499} << 1498 << true;
+        QTest::newRow("the last block, clicked") << QList<int>{1496, 1497, 1498, 1499} << 1495 << true;
     }
     void deletionLeavesTheFollowingShownRow() {
         QFETCH(QList<int>, positions);
         QFETCH(int, expected);
+        QFETCH(bool, clicked);
         showList(true);
         const QString count = main->Lbl_RecordCount->text();
-        selectShown(positions);
+        if (clicked) {
+            grid()->view()->scrollToBottom();
+            for (int p : positions)
+                clickShown(p, p == positions.first() ? Qt::NoModifier : Qt::ControlModifier);
+            QCOMPARE(grid()->selectedKeys().size(), positions.size());
+        } else {
+            selectShown(positions);
+        }
         const QVariant following = shownKey(expected);
         vm::Dialogs::pushAnswer(QMessageBox::Yes);
         main->Commands().action(QStringLiteral("TB_Delete"))->trigger();
