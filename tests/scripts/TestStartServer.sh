@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # scripts/start-server and the demo's use of it, with the real server program (offscreen): a server starts and is
 # reported started; a second copy, from another folder, finds the first holding the lock: the script reports the
-# server's reason and the process to stop, ends the copy it started, writes no process id and exits with 1, and
-# scripts/demo then does not start the client. A folder path with characters that mean something in a pattern is
-# told apart exactly, also after a newer build was renamed over the running program. A start that is not confirmed
-# in time, or a server whose port is taken, is reported as not started and the copy is ended. Runtime folders of
-# the test's own hold the lock, so no server the user runs is in the way.
+# server's reason and the process to stop, ends the copy it started and exits with 1, and scripts/demo then does not
+# start the client. A folder path with characters that mean something in a pattern or to the shell is told apart
+# exactly, also after a newer build was renamed over the running program, and the stop command printed for it runs
+# as printed: it ends that server and no other, gives up its lock and port for the next start, says so when none
+# runs there and fails when it does not end. A process id file an older version left is removed on every start and
+# stop and its number is never signalled. A start that is not confirmed in time, or a server whose port is taken,
+# is reported as not started and the copy is ended. Runtime folders of the test's own hold the lock, so no server
+# the user runs is in the way.
 # Usage: TestStartServer.sh SOURCE_DIR SERVER_PROGRAM
 # shellcheck disable=SC2317 # the functions are called through check and trap
 set -uo pipefail
@@ -55,17 +58,37 @@ copies() {
     done
 }
 not_running() { [ -z "$(copies "$1")" ]; }
+# A process id that is given and names a live process ("kill -0 0" would succeed for the test's own group).
+alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
 ended() { [ -n "$1" ] && [ ! -e "/proc/$1" ]; }
+# Ended also when its parent (whoever reaps orphans) has not reaped it yet: its state is then Z.
+gone() {
+    local stat
+    [ -n "$1" ] || return 1
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+    [[ "${stat##*) }" == Z* ]]
+}
 # start-server under a runtime folder of its own (NAME), so that no other copy of the test holds the lock.
 start_in() {
     [ -d "$tmp/run-$1" ] || mkdir -m 700 "$tmp/run-$1"
     XDG_RUNTIME_DIR="$tmp/run-$1" "$root/scripts/start-server" "$2" 2>&1
 }
 
-# A folder holding a copy of the server and its settings, on ports of its own.
+# The printed stop command: the end of the line "Stop it with its menu ..., or: COMMAND".
+stop_line() { sed -n 's/^Stop it with .*, or: //p' <<<"$1" | tail -n 1; }
+
+# Another process of the user, whose number a process id file left by an older version of start-server names.
+sleep 300 &
+decoy=$!
+pids+=("$decoy")
+leftover() { echo "$decoy" >"$1/VmAddressServer.pid"; }
+no_leftover() { [ ! -e "$1/VmAddressServer.pid" ]; }
+
+# A folder holding a copy of the server and its settings, on ports of its own, and an older version's process id file.
 port=$((20000 + ($$ % 20000)))
 server_folder() {
     mkdir -p "$1"
+    leftover "$1"
     cp "$server" "$1/VmAddressServer"
     printf '%s\r\n' "[ServicePort]" "Server=$port" "Client=$((port + 1))" "" \
         "[DBConfig]" "Provider=SQLite" "DBServer=$tmp/VmAddress.db" "DBName=" "UserName=" "PassWord=" "" \
@@ -80,9 +103,10 @@ rc=$?
 echo "$out"
 check "the first copy starts" test "$rc" = 0
 check "it is reported started" says "$out" "Started the server"
-first=$(cat "$tmp/first/VmAddressServer.pid" 2>/dev/null)
+first=$(copies "$tmp/first/VmAddressServer")
 [ -n "$first" ] && pids+=("$first")
-check "its process id is written and it runs" kill -0 "${first:-0}"
+check "it runs" alive "$first"
+check "the leftover process id file is removed" no_leftover "$tmp/first"
 
 out=$("$root/scripts/start-server" "$tmp/first" 2>&1)
 rc=$?
@@ -98,15 +122,16 @@ check "not said to be started" lacks "$out" "Started the server"
 check "with the server's reason" says "$out" "已在本机运行。"
 check "and the process holding the lock" says "$out" "由进程 $first 持有"
 check "and how to stop it" says "$out" "kill $first"
-check "no process id written for it" test ! -e "$tmp/second/VmAddressServer.pid"
+check "the leftover process id file is removed" no_leftover "$tmp/second"
 check "the copy it started is ended" not_running "$tmp/second/VmAddressServer"
-check "the first copy runs on" kill -0 "${first:-0}"
+check "the first copy runs on" alive "$first"
 
 # scripts/demo in a tree of its own: the build is taken as done, the client is a stand-in noting that it ran, and
 # the demo's server is a copy of the real one.
 fake="$tmp/tree"
 mkdir -p "$fake/scripts" "$fake/build/tools" "$fake/build/server" "$fake/build/client" "$fake/demo/server"
-cp "$root/scripts/demo" "$root/scripts/start-server" "$fake/scripts/"
+cp "$root/scripts/demo" "$root/scripts/start-server" "$root/scripts/server-process" "$root/scripts/stop-server" \
+    "$fake/scripts/"
 printf '#!/bin/sh\nexit 0\n' >"$fake/scripts/build"
 # shellcheck disable=SC2016 # the stand-in's own argument
 printf '#!/bin/sh\n: >"$3"\n' >"$fake/build/tools/vmaddress-createdb"
@@ -135,11 +160,12 @@ done
 out=$(DISPLAY=:0 "$fake/scripts/demo" 2>&1)
 rc=$?
 echo "$out"
-demo_server=$(cat "$fake/demo/server/VmAddressServer.pid" 2>/dev/null)
+demo_server=$(copies "$fake/demo/server/VmAddressServer")
+demo_stop=$(stop_line "$out")
 [ -n "$demo_server" ] && pids+=("$demo_server")
 check "with the other copy gone the demo succeeds" test "$rc" = 0
 check "it says the server started" says "$out" "Started the server"
-check "the server runs" kill -0 "${demo_server:-0}"
+check "the server runs" alive "$demo_server"
 check "the client is started" test -e "$tmp/client-ran"
 
 # A folder whose path holds "+", "(", ")" and a blank: started once, then found running by its exact path, also
@@ -151,12 +177,14 @@ rc=$?
 echo "$out"
 check "odd folder: the server starts" test "$rc" = 0
 check "odd folder: it is reported started" says "$out" "Started the server"
-odd_pid=$(cat "$odd/VmAddressServer.pid" 2>/dev/null)
+odd_pid=$(copies "$odd/VmAddressServer")
 [ -n "$odd_pid" ] && pids+=("$odd_pid")
+stop=$(stop_line "$out")
 for when in "" "after a newer copy was renamed over it"; do
     if [ -n "$when" ]; then
         cp "$server" "$odd/.new" && mv -f "$odd/.new" "$odd/VmAddressServer"
     fi
+    leftover "$odd"
     out=$(start_in odd "$odd")
     rc=$?
     echo "$out"
@@ -164,7 +192,63 @@ for when in "" "after a newer copy was renamed over it"; do
     check "odd folder, again${when:+ $when}: said to run already" says "$out" "is already running"
     check "odd folder, again${when:+ $when}: exactly the first copy runs" \
         test "$(copies "$odd/VmAddressServer")" = "${odd_pid:-none}"
+    check "odd folder, again${when:+ $when}: the leftover process id file is removed" no_leftover "$odd"
+    check "odd folder, again${when:+ $when}: with the same stop command" test "$(stop_line "$out")" = "$stop"
 done
+
+# The printed stop commands of the demo's folder and of the odd one, each run as printed from another working
+# directory, while the server of a folder that the odd one's path matches as a pattern ("c++" matches "c", "(2)"
+# matches "2") runs under a runtime folder of its own: each ends its own server, then, run again with a leftover
+# process id file naming another live process, leaves that process alone and says that none runs.
+other="$tmp/c demo 2/server"
+server_folder "$other"
+out=$(start_in other "$other")
+rc=$?
+other_pid=$(copies "$other/VmAddressServer")
+[ -n "$other_pid" ] && pids+=("$other_pid")
+check "another folder: its server starts" test "$rc" = 0
+mkdir "$tmp/elsewhere"
+stops() { # NAME, FOLDER, the printed stop command
+    local name=$1 folder=$2 stop=$3 before out err rc
+    before=$(copies "$folder/VmAddressServer")
+    echo "$name: stop command: $stop"
+    check "$name: a stop command is printed" test -n "$stop"
+    check "$name: the stop command is valid shell" bash -n -c "$stop"
+    leftover "$folder"
+    out=$(cd "$tmp/elsewhere" && eval "$stop" 2>&1)
+    rc=$?
+    echo "$out"
+    check "$name, stop: exit status 0" test "$rc" = 0
+    check "$name, stop: said so" says "$out" "Stopped the server of $folder."
+    check "$name, stop: its server is gone" gone "$before"
+    check "$name, stop: no copy of its program runs" not_running "$folder/VmAddressServer"
+    check "$name, stop: the other folder's server runs on" alive "$other_pid"
+    check "$name, stop: the process named by the leftover file runs on" alive "$decoy"
+    check "$name, stop: the leftover process id file is removed" no_leftover "$folder"
+    leftover "$folder"
+    err=$(cd "$tmp/elsewhere" && eval "$stop" 2>&1 >/dev/null)
+    rc=$?
+    echo "$err"
+    check "$name, stop with none running: exit status 1" test "$rc" = 1
+    check "$name, stop with none running: said so on standard error" says "$err" "No server of $folder is running."
+    check "$name, stop with none running: the process named by the leftover file runs on" alive "$decoy"
+    check "$name, stop with none running: the other folder's server runs on" alive "$other_pid"
+}
+stops demo "$fake/demo/server" "$demo_stop"
+stops "odd folder" "$odd" "$stop"
+
+# The stopped server gave up its lock and its port: the next start succeeds.
+out=$(start_in odd "$odd")
+rc=$?
+echo "$out"
+again=$(copies "$odd/VmAddressServer")
+[ -n "$again" ] && pids+=("$again")
+check "odd folder, start after the stop: exit status 0" test "$rc" = 0
+check "odd folder, start after the stop: it runs" alive "$again"
+out=$(cd "$tmp/elsewhere" && eval "$(stop_line "$out")" 2>&1)
+rc=$?
+check "odd folder, stop once more: exit status 0" test "$rc" = 0
+check "odd folder, stop once more: its server is gone" not_running "$odd/VmAddressServer"
 
 # Programs that never confirm their start (they neither listen nor end): one that never takes the lock, and one that
 # holds it as the server does before it binds its port. Once the wait is over each is reported with its output and
@@ -173,6 +257,7 @@ done
 for lock in "" 'exec 9>>"$XDG_RUNTIME_DIR/VmAddressServer.lock"'; do
     name=silent${lock:+-locked}
     mkdir "$tmp/$name"
+    leftover "$tmp/$name"
     printf '#!/bin/sh\necho $$ >"%s"\n%s\necho "starting slowly" >&2\nexec sleep 300\n' "$tmp/$name.pid" "$lock" \
         >"$tmp/$name/VmAddressServer"
     chmod +x "$tmp/$name/VmAddressServer"
@@ -185,9 +270,30 @@ for lock in "" 'exec 9>>"$XDG_RUNTIME_DIR/VmAddressServer.lock"'; do
     check "$name: not said to be started" lacks "$out" "Started the server"
     check "$name: said so" says "$out" "did not confirm its start"
     check "$name: with the program's output" says "$out" "starting slowly"
-    check "$name: no process id written" test ! -e "$tmp/$name/VmAddressServer.pid"
+    check "$name: the leftover process id file is removed" no_leftover "$tmp/$name"
     check "$name: the copy it started is ended" ended "$silent"
 done
+
+# A program of that name that ignores SIGTERM (a copy of sleep): the stop says that it did not end and fails.
+mkdir "$tmp/deaf"
+cp "$(command -v sleep)" "$tmp/deaf/VmAddressServer"
+(
+    trap '' TERM
+    exec "$tmp/deaf/VmAddressServer" 300
+) &
+deaf=$!
+pids+=("$deaf")
+for ((i = 0; i < 100; i++)); do
+    [ -n "$(copies "$tmp/deaf/VmAddressServer")" ] && break
+    sleep 0.1
+done
+err=$(VM_SERVER_STOP_WAIT=1 "$root/scripts/stop-server" "$tmp/deaf" 2>&1 >/dev/null)
+rc=$?
+echo "$err"
+check "not ending: exit status 1" test "$rc" = 1
+check "not ending: said so" says "$err" "did not end within 1 s"
+check "not ending: it still runs" alive "$deaf"
+kill -KILL "$deaf"
 
 # The server's port taken by another program (here another server, under a runtime folder of its own): the server
 # says so and is ended.
@@ -196,20 +302,22 @@ server_folder "$tmp/taken"
 cp "$tmp/holder/VmAddressServer.ini" "$tmp/taken/"
 out=$(start_in holder "$tmp/holder")
 rc=$?
-holder=$(cat "$tmp/holder/VmAddressServer.pid" 2>/dev/null)
+holder=$(copies "$tmp/holder/VmAddressServer")
 [ -n "$holder" ] && pids+=("$holder")
 check "port taken: the program holding it starts" test "$rc" = 0
 out=$(start_in taken "$tmp/taken")
 rc=$?
 echo "$out"
-taken=$(cat "$tmp/taken/VmAddressServer.pid" 2>/dev/null)
+taken=$(copies "$tmp/taken/VmAddressServer")
 [ -n "$taken" ] && pids+=("$taken")
 check "port taken: exit status 1" test "$rc" = 1
 check "port taken: not said to be started" lacks "$out" "Started the server"
 check "port taken: with the server's reason" says "$out" "端口冲突，启动服务失败，请重新设置服务端口!"
-check "port taken: no process id written" test ! -e "$tmp/taken/VmAddressServer.pid"
+check "port taken: the leftover process id file is removed" no_leftover "$tmp/taken"
 check "port taken: the copy it started is ended" not_running "$tmp/taken/VmAddressServer"
-check "port taken: the holder runs on" kill -0 "${holder:-0}"
+check "port taken: the holder runs on" alive "$holder"
+
+check "the process named by every leftover file runs on" alive "$decoy"
 
 if [ "$failed" = 0 ]; then
     echo "all passed"
