@@ -808,8 +808,11 @@ void DataGrid::setEditing(bool on) {
     m_model->setEditable(on);
     const auto triggers =
         on ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked : QAbstractItemView::NoEditTriggers;
-    m_view->setEditTriggers(triggers);
-    m_frozenView->setEditTriggers(triggers);
+    for (GridView* v : {m_view, m_frozenView}) {
+        v->setEditTriggers(triggers);
+        // Left and Right move the cell edited next: it shows its own focus frame, not the row's.
+        v->setAllColumnsShowFocus(!on);
+    }
 }
 
 bool DataGrid::editing() const {

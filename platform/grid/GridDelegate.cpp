@@ -15,6 +15,11 @@ namespace vm {
 
 void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
+    // In a grid edited in place the cell the keys reach stands out of its highlighted row.
+    if ((option->state & QStyle::State_HasFocus) && m_grid->editing()) {
+        option->state &= ~QStyle::State_Selected;
+        option->backgroundBrush = option->palette.base();
+    }
     const auto& painter = m_grid->cellPainter();
     const auto* view = qobject_cast<const GridView*>(option->widget);
     if (!painter || !view)

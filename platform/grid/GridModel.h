@@ -104,6 +104,10 @@ private slots:
     // Rows were written: in a sorted or grouped grid they may belong elsewhere now. Told by a source's signal
     // rowsPosted().
     void sourceRowsPosted() {
+        // Edited in place, a row is posted when the user goes on to the next one: placing it again would move rows
+        // under the pointer and throw away the editor just opened. The order applies at the next sort.
+        if (m_editable)
+            return;
         if (!m_groupKeys.isEmpty() || !m_sortKeys.isEmpty())
             emit sourceRowsChanged();
     }

@@ -90,6 +90,29 @@ void GridView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, co
     painter->restore();
 }
 
+QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex current = currentIndex();
+    const auto* m = static_cast<GridModel*>(model());
+    if ((action != MoveLeft && action != MoveRight) || !m_grid->editing() || !current.isValid() ||
+        m->isGroupRow(current))
+        return QTreeView::moveCursor(action, modifiers);
+    const QList<GridColumn*> shown = m_grid->shownColumns();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i]->index() == current.column())
+            at = i;
+    }
+    const bool forward = (action == MoveRight) != isRightToLeft();
+    const qsizetype next = at < 0 ? 0 : at + (forward ? 1 : -1);
+    if (next < 0 || next >= shown.size())
+        return current;
+    const GridColumn* column = shown[next];
+    // The bands share one current cell; the band that shows the column takes the keyboard.
+    if (column->isFrozen() != m_frozen && m_partner)
+        m_partner->setFocus(Qt::OtherFocusReason);
+    return current.siblingAtColumn(column->index());
+}
+
 void GridView::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     const auto* m = static_cast<GridModel*>(model());

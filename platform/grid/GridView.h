@@ -25,6 +25,9 @@ public:
     int visibleRowAt(int viewportY, int rowHeight) const;
 
 protected:
+    // In a grid edited in place Left and Right move the current cell over the shown columns, into the other band
+    // too; elsewhere they keep the tree view's meaning (a list grid selects whole rows and scrolls sideways).
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void mousePressEvent(QMouseEvent* event) override;
 

@@ -15,9 +15,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 using namespace client;
@@ -342,6 +344,85 @@ private Q_SLOTS:
         QCOMPARE(cell.data().toString(), QStringLiteral("姓名"));
         QVERIFY(dialog.ImportRows());
         QCOMPARE(contacts(*f, QStringLiteral("Name")), QStringLiteral("c"));
+    }
+
+    // A keyboard user sorts the grid by the target column with a click on its header, then maps two rows one after
+    // the other. Saving the first row while the second is picked leaves both rows where the user saw them, the
+    // open list to its row, the current cell on the edited row and column, and the keyboard in the grid, so the
+    // next keys go on mapping (they reached "取消" once, closing the dialog); the import stores what was shown.
+    void keyboardPicksInSortedGrid() {
+        vm::test::FixedClock clock(Now);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("closeEditor called with an editor")));
+        Table t;
+        t.headers = {QStringLiteral("姓名"), QStringLiteral("甲"), QStringLiteral("手机"), QStringLiteral("乙")};
+        t.rows = {{QStringLiteral("张三"), QStringLiteral("某公司"), QStringLiteral("139"), QStringLiteral("某路1号")}};
+        TFm_MapField dialog(&f->owner, sourcesOf(*f));
+        dialog.LoadExcelColumns(f->workbook(t));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        TdxDBGrid* grid = dialog.dxDBGrid1;
+        vm::GridView* view = grid->view();
+        vm::GridColumn* target = grid->column(QStringLiteral("InnerFieldName"));
+        QHeaderView* header = view->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(target->index()) + 20, header->height() / 2));
+        QCOMPARE(target->sorted(), vm::GridColumn::Sort::Up);
+        // Each view row: the worksheet column's name and its target.
+        const auto shown = [grid, target] {
+            QStringList rows;
+            const int name = grid->column(QStringLiteral("OutFieldName"))->index();
+            for (int r = 0; r < grid->gridModel()->rowCount(); ++r)
+                rows << grid->gridModel()->index(r, name).data().toString() + QLatin1Char(':') +
+                            grid->gridModel()->index(r, target->index()).data().toString();
+            return rows;
+        };
+        QCOMPARE(shown(), QStringList({"甲:不导入", "乙:不导入", "手机:手机", "姓名:姓名"}));
+        QCOMPARE(QApplication::focusWidget(), view);
+        // Keys go where a desktop sends them: to the open drop-down list, which holds the keyboard, or else to the
+        // dialog's focused widget.
+        const auto press = [&dialog](Qt::Key key) {
+            QWidget* list = QApplication::activePopupWidget();
+            QTest::keyClick(list ? list->windowHandle() : dialog.windowHandle(), key);
+        };
+        press(Qt::Key_Home);
+        QCOMPARE(view->currentIndex().row(), 0);
+        QCOMPARE(view->currentIndex().column(), grid->column(QStringLiteral("RecNo"))->index());
+        const auto pick = [&](int downs) {
+            press(Qt::Key_F2);
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            // A desktop keeps the dialog the active window under its drop-down list; the offscreen platform makes
+            // the list the active window, and nothing when the list closes.
+            dialog.activateWindow();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), dialog.windowHandle());
+            for (int i = 0; i < downs; ++i)
+                press(Qt::Key_Down);
+            press(Qt::Key_Return);
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+            QTRY_VERIFY(!view->findChild<QComboBox*>(QStringLiteral("LookupEditor")));
+        };
+        press(Qt::Key_Right);
+        press(Qt::Key_Right);
+        QCOMPARE(view->currentIndex().column(), target->index());
+        pick(6); // 不导入 → 单位名称
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(QApplication::focusWidget(), view);
+        QCOMPARE(view->currentIndex(), grid->gridModel()->index(0, target->index()));
+        press(Qt::Key_Down);
+        pick(4); // 不导入 → 地址
+        QCOMPARE(QApplication::focusWidget(), view);
+        QCOMPARE(view->currentIndex(), grid->gridModel()->index(1, target->index()));
+        QCOMPARE(shown(), QStringList({"甲:单位名称", "乙:地址", "手机:手机", "姓名:姓名"}));
+        QVERIFY(dialog.isVisible());
+        shoot(&dialog, QStringLiteral("excel-import-keyboard-picks"));
+        press(Qt::Key_Down);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(view->currentIndex(), grid->gridModel()->index(2, target->index()));
+
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(contacts(*f, QStringLiteral("Name, CorpName, MobilePhone, Address")),
+                 QStringLiteral("张三:某公司:139:某路1号"));
     }
 
     // The progress window counts rows while "导入" and "取消" are locked.

@@ -1,8 +1,12 @@
 #include "client/exchange/U_MapField.h"
 #include "platform/data/MemData.h"
+#include "platform/grid/GridDelegate.h"
 #include "shared/TdxDBGrid.h"
 #include "tests/client/exchange/ExchangeFixture.h"
 #include "tests/support/GridScreen.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace client;
 
@@ -29,6 +33,40 @@ private Q_SLOTS:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         vm::test::checkGridPainted(*dialog.dxDBGrid1, {}, QStringLiteral("map-field-200-columns"));
+    }
+
+    // The rows are highlighted whole; the cell that Left and Right move, and F2 opens, stands out of its row.
+    void currentCellStandsOut() {
+        exchange_test::Fixture f;
+        QVERIFY2(f.start(), qPrintable(f.fx.error()));
+        exchange_test::Table t;
+        t.headers = {QStringLiteral("姓名"), QStringLiteral("甲")};
+        TFm_MapField dialog(&f.owner, {&f.contact, &f.group, &f.customField, [&f] { f.reopen(); }});
+        dialog.LoadExcelColumns(f.workbook(t));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        vm::GridView* view = dialog.dxDBGrid1->view();
+        QCOMPARE(QApplication::focusWidget(), view);
+        QTest::keyClick(view, Qt::Key_Right);
+        QTest::keyClick(view, Qt::Key_Right);
+        const QModelIndex current = view->currentIndex();
+        QCOMPARE(current.column(), dialog.dxDBGrid1->column(QStringLiteral("InnerFieldName"))->index());
+        QApplication::processEvents();
+        const QImage image = view->viewport()->grab().toImage();
+        shoot(&dialog, QStringLiteral("map-field-current-cell"));
+        // Points clear of text and frames: the right end of the row's first cell, and of the current cell's text.
+        const QRect first = view->visualRect(current.siblingAtColumn(0));
+        const QRect cell = view->visualRect(current);
+        const QPoint inRow(first.right() - 4, first.center().y());
+        const QPoint inCell(vm::GridDelegate::lookupButtonRect(cell).left() - 8, cell.center().y());
+        // The style may shade the highlight a little.
+        const auto near = [](const QColor& a, const QColor& b) {
+            return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                             std::abs(a.blue() - b.blue())}) <= 12;
+        };
+        const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
+        QVERIFY2(near(image.pixelColor(inRow), highlight), qPrintable(image.pixelColor(inRow).name()));
+        QVERIFY2(!near(image.pixelColor(inCell), highlight), qPrintable(image.pixelColor(inCell).name()));
     }
 };
 

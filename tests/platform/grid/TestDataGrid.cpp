@@ -611,6 +611,69 @@ private Q_SLOTS:
         }
     }
 
+    void leftAndRight_data() {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QString>("setup"); // "hide X", "front X" (moved first) or "freeze X", or nothing
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("frozenFocus");
+        // Shown in visual order: 编号 姓名 单位名称 分组.
+        QTest::newRow("right") << true << ""
+                               << "ContactManID" << int(Qt::Key_Right) << "Name" << false;
+        QTest::newRow("left") << true << ""
+                              << "CorpName" << int(Qt::Key_Left) << "Name" << false;
+        QTest::newRow("over a hidden column") << true << "hide CorpName"
+                                              << "Name" << int(Qt::Key_Right) << "GroupID" << false;
+        QTest::newRow("in visual order") << true << "front GroupID"
+                                         << "ContactManID" << int(Qt::Key_Left) << "GroupID" << false;
+        QTest::newRow("last column stays") << true << ""
+                                           << "GroupID" << int(Qt::Key_Right) << "GroupID" << false;
+        QTest::newRow("first column stays") << true << ""
+                                            << "ContactManID" << int(Qt::Key_Left) << "ContactManID" << false;
+        QTest::newRow("into the frozen band") << true << "freeze CorpName"
+                                              << "ContactManID" << int(Qt::Key_Left) << "CorpName" << true;
+        QTest::newRow("out of the frozen band") << true << "freeze CorpName"
+                                                << "CorpName" << int(Qt::Key_Right) << "ContactManID" << false;
+        // A list grid selects rows: the keys scroll sideways as before.
+        QTest::newRow("list grid") << false << ""
+                                   << "Name" << int(Qt::Key_Right) << "Name" << false;
+    }
+    // In a grid edited in place Left and Right move the current cell over the shown columns, on the same row.
+    void leftAndRight() {
+        QFETCH(bool, editing);
+        QFETCH(QString, setup);
+        QFETCH(QString, start);
+        QFETCH(int, key);
+        QFETCH(QString, expected);
+        QFETCH(bool, frozenFocus);
+        vm::DataGrid grid;
+        addColumns(grid);
+        grid.setModel(makeModel(&grid));
+        grid.setEditing(editing);
+        const QString field = setup.section(QLatin1Char(' '), 1);
+        if (setup.startsWith(QLatin1String("hide")))
+            grid.column(field)->setVisible(false);
+        if (setup.startsWith(QLatin1String("front")))
+            grid.moveColumn(grid.column(field), grid.column(QStringLiteral("ContactManID")), false);
+        if (setup.startsWith(QLatin1String("freeze"))) {
+            grid.addFrozenBand(QStringLiteral("冻结字段"));
+            grid.moveColumn(grid.column(field), nullptr, true);
+        }
+        grid.resize(600, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        vm::GridColumn* from = grid.column(start);
+        vm::GridView* view = from->isFrozen() ? grid.frozenView() : grid.view();
+        view->setFocus();
+        view->setCurrentIndex(grid.gridModel()->index(2, from->index()));
+        QTest::keyClick(view, Qt::Key(key));
+        QCOMPARE(grid.view()->currentIndex().row(), 2);
+        QCOMPARE(grid.columns().value(grid.view()->currentIndex().column())->fieldName(), expected);
+        QCOMPARE(grid.frozenView()->hasFocus(), frozenFocus);
+        QVERIFY(grid.isAncestorOf(QApplication::focusWidget()));
+    }
+
     void hitTestFindsColumns() {
         vm::DataGrid grid;
         addColumns(grid);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 // The grid over a real dataset: field names, the key field, selection order and the current row kept in step
@@ -21,6 +22,7 @@ private slots:
     void reopenedAndPostedRowsStayInSight();
     void editsInPlaceOnlyWhenAsked_data();
     void editsInPlaceOnlyWhenAsked();
+    void rowsEditedInPlaceStayPut();
 };
 
 namespace {
@@ -262,6 +264,54 @@ void TestGridDataset::editsInPlaceOnlyWhenAsked() {
         QCOMPARE(users.state(), vm::Dataset::State::Browse);
         QCOMPARE(users.fieldByName("EditRight")->asString(), QStringLiteral("0"));
     }
+}
+
+// In a sorted grid edited in place, the row edited before is posted when a cell of the next one is saved: it stays
+// where the user saw it, and the editor open on the next row, the current cell and the keyboard stay too. The sort
+// order applies again at the next sort.
+void TestGridDataset::rowsEditedInPlaceStayPut() {
+    ContactGrid t(QStringLiteral("insert into ContactManInfo (Name) values ('a');"
+                                 "insert into ContactManInfo (Name) values ('b');"
+                                 "insert into ContactManInfo (Name) values ('c')"));
+    QVERIFY2(t.valid, qPrintable(t.fx.error()));
+    vm::DataGrid& grid = t.grid;
+    grid.setMultiSelect(false);
+    grid.setEditing(true);
+    grid.resize(400, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    vm::GridColumn* name = grid.column(QStringLiteral("Name"));
+    name->setSorted(vm::GridColumn::Sort::Up);
+    vm::GridModel* m = grid.gridModel();
+    vm::GridView* view = grid.view();
+    const auto shownKeys = [&] {
+        QList<int> keys;
+        for (int row : m->orderedRows())
+            keys << grid.keyValue(row).toInt();
+        return keys;
+    };
+    m->setData(m->index(0, name->index()), QStringLiteral("z")); // a, being edited, becomes z
+    QCOMPARE(t.ds.state(), vm::Dataset::State::Edit);
+    const QModelIndex next = m->index(1, name->index());
+    view->setFocus();
+    view->setCurrentIndex(next);
+    QTest::keyClick(view, Qt::Key_F2);
+    QPointer<QLineEdit> editor = view->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    QCOMPARE(QApplication::focusWidget(), editor);
+    m->setData(next, QStringLiteral("y")); // b becomes y: a is posted
+    QCOMPARE(t.fx.dump("select Name from ContactManInfo where ContactManID = 1"), QStringLiteral("z"));
+    QCOMPARE(shownKeys(), (QList<int>{1, 2, 3}));
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(view->currentIndex(), next);
+    QCOMPARE(QApplication::focusWidget(), editor);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), view);
+
+    t.ds.post();
+    QCOMPARE(shownKeys(), (QList<int>{1, 2, 3}));
+    name->setSorted(vm::GridColumn::Sort::Up);
+    QCOMPARE(shownKeys(), (QList<int>{3, 2, 1}));
 }
 
 QTEST_MAIN(TestGridDataset)
