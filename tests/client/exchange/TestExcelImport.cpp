@@ -359,6 +359,8 @@ private Q_SLOTS:
         TFm_MapField dialog(&f->owner, sourcesOf(*f));
         dialog.LoadExcelColumns(f->workbook(t));
         dialog.show();
+        // Without a window manager nothing activates a new window.
+        dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         TdxDBGrid* grid = dialog.dxDBGrid1;
         vm::GridView* view = grid->view();
@@ -392,8 +394,10 @@ private Q_SLOTS:
             QTRY_VERIFY(QApplication::activePopupWidget());
             // A desktop keeps the dialog the active window under its drop-down list; the offscreen platform makes
             // the list the active window, and nothing when the list closes.
-            dialog.activateWindow();
-            QTRY_COMPARE(QGuiApplication::focusWindow(), dialog.windowHandle());
+            if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+                dialog.activateWindow();
+                QTRY_COMPARE(QGuiApplication::focusWindow(), dialog.windowHandle());
+            }
             for (int i = 0; i < downs; ++i)
                 press(Qt::Key_Down);
             press(Qt::Key_Return);
