@@ -51,7 +51,7 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableMo
         if (rowCount() > 0 && columnCount() > 0)
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
         if (posted)
-            emit rowsPosted();
+            emit rowsPosted(-1);
         // After an open the views stand on the new current row alone; after a move (a locate, a walk that did not
         // come back) on the row the cursor reached. A print or an export that left the cursor where it was leaves
         // the user's selection, a group row included, alone.
@@ -69,7 +69,7 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableMo
         if (m_dataset->controlsDisabled())
             m_postedWhileDisabled = true;
         else
-            emit rowsPosted();
+            emit rowsPosted(m_dataset->currentRow());
     });
 }
 

@@ -48,9 +48,10 @@ signals:
     // Emitted before the reset that ends a hold: for each row the views knew, its row now (-1: deleted); and the
     // dataset's current row.
     void rowsRemapped(const QVector<int>& rowNow, int currentRow);
-    // Rows were written (posted): a view that orders rows by their values places them again. Not emitted while a
-    // field is being typed, so a row does not jump about while it is edited.
-    void rowsPosted();
+    // Rows were written (posted): a view that orders rows by their values places them again. row: the row written;
+    // -1 for several rows (posted while the controls were disabled), which a view places all again. Not emitted
+    // while a field is being typed, so a row does not jump about while it is edited.
+    void rowsPosted(int row);
 
 private:
     void rowChanged(int row);

@@ -79,6 +79,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     m_model->setMimeTypes({RowsMimeType});
     m_model->setMimeBuilder([this] { return rowsMime(); });
     connect(m_model, &GridModel::sourceRowsChanged, this, &DataGrid::rebuild);
+    connect(m_model, &GridModel::rowAboutToBePlaced, this, [this] { m_placingTop = currentRowTop(); });
+    connect(m_model, &GridModel::rowPlaced, this, &DataGrid::rowPlaced);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -606,6 +608,22 @@ void DataGrid::rebuild() {
     keepCurrentRowAt(currentTop);
     recalculateSummaries();
     emit selectionChanged();
+}
+
+void DataGrid::rowPlaced(int sourceRow, bool inserted, bool moved) {
+    // The views moved their current and selected rows with the row; the selection kept here names source rows.
+    if (inserted) {
+        for (SelectedRow& r : m_selection) {
+            if (!r.groupRow && r.sourceRow >= sourceRow)
+                r.key = ++r.sourceRow;
+        }
+    }
+    // As after a rebuild, the current row stays where it stood on the screen, or is brought into view.
+    if (moved)
+        keepCurrentRowAt(m_placingTop);
+    recalculateSummaries();
+    if (inserted)
+        emit selectionChanged();
 }
 
 void DataGrid::restoreSelection(const QList<int>& sourceRows) {

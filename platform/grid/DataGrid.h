@@ -214,6 +214,8 @@ private:
     void watch(QWidget* widget);
 
     void rebuild();
+    // A row the model put in its place without a rebuild (see GridModel::rowPlaced).
+    void rowPlaced(int sourceRow, bool inserted, bool moved);
     void applyColumns();
     void applyColumnsTo(GridView* view, bool frozen);
     void refreshPanels();
@@ -254,6 +256,8 @@ private:
     bool m_applying = false;
     bool m_restoringSelection = false;
     bool m_dying = false;
+    // Where the current row stood before the model placed a row (see currentRowTop).
+    int m_placingTop = -1;
     quint64 m_lastRightRelease = 0;
     QString m_keyField;
     QList<SelectedRow> m_selection;

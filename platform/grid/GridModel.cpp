@@ -44,6 +44,7 @@ void GridModel::setSourceModel(QAbstractItemModel* model) {
     if (m_source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = model;
+    m_sourceTellsPosts = false;
     invalidateKeys();
     if (model) {
         connect(model, &QAbstractItemModel::modelReset, this, [this] {
@@ -61,10 +62,12 @@ void GridModel::setSourceModel(QAbstractItemModel* model) {
             connect(model, meta->method(remapped), this,
                     metaObject()->method(metaObject()->indexOfMethod("sourceRowsRemapped(QList<int>,int)")));
         }
-        const int posted = meta->indexOfSignal("rowsPosted()");
-        if (posted >= 0)
+        const int posted = meta->indexOfSignal("rowsPosted(int)");
+        if (posted >= 0) {
+            m_sourceTellsPosts = true;
             connect(model, meta->method(posted), this,
-                    metaObject()->method(metaObject()->indexOfMethod("sourceRowsPosted()")));
+                    metaObject()->method(metaObject()->indexOfMethod("sourceRowsPosted(int)")));
+        }
         connect(model, &QAbstractItemModel::rowsInserted, this,
                 [this](const QModelIndex&, int first, int last) { sourceRowsShifted(first, last - first + 1); });
         connect(model, &QAbstractItemModel::rowsRemoved, this,
@@ -80,6 +83,8 @@ void GridModel::setSourceModel(QAbstractItemModel* model) {
 }
 
 void GridModel::sourceRowsShifted(int first, int count) {
+    if (count == 1 && placeInsertedRow(first))
+        return;
     m_shiftFirst = first;
     m_shiftCount = count;
     emit sourceRowsChanged();
@@ -188,6 +193,153 @@ const QVector<GridModel::Key>& GridModel::keysFor(int column) {
     QVector<Key>& stored = m_keys[column];
     stored = std::move(keys);
     return stored;
+}
+
+GridModel::Key GridModel::readKey(int sourceRow, int column) const {
+    const int sc = m_sourceColumn.value(column, -1);
+    return sc >= 0 ? keyOf(m_source->data(m_source->index(sourceRow, sc), Qt::EditRole)) : Key();
+}
+
+bool GridModel::columnsBound() const {
+    if (m_sourceColumn.size() != m_columns->size())
+        return false;
+    for (int c = 0; c < m_columns->size(); ++c) {
+        if (m_sourceColumn[c] != sourceColumnOf(m_columns->at(c)->fieldName()))
+            return false;
+    }
+    return true;
+}
+
+bool GridModel::keysKept(int rows) const {
+    for (const QVector<SortKey>* keys : {&m_groupKeys, &m_sortKeys}) {
+        for (const SortKey& k : *keys) {
+            const auto it = m_keys.find(k.column);
+            if (it == m_keys.end() || it->second.size() != rows)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool GridModel::before(int a, int b) const {
+    for (const QVector<SortKey>* keys : {&m_groupKeys, &m_sortKeys}) {
+        for (const SortKey& k : *keys) {
+            const QVector<Key>& kept = m_keys.at(k.column);
+            const int c = compare(kept[a], kept[b]);
+            if (c != 0)
+                return k.descending ? c > 0 : c < 0;
+        }
+    }
+    return a < b;
+}
+
+int GridModel::leafAt(int position) const {
+    if (m_leafNodes.isEmpty())
+        return 0;
+    const auto it = std::upper_bound(m_leafNodes.begin(), m_leafNodes.end(), position,
+                                     [this](int p, int node) { return p < m_nodes[node].begin; });
+    return *(it - 1);
+}
+
+void GridModel::placePostedRow(int row) {
+    const int rows = m_source ? m_source->rowCount() : 0;
+    if (row < 0 || row >= rows || m_order.size() != rows || !keysKept(rows) || !columnsBound()) {
+        emit sourceRowsChanged();
+        return;
+    }
+    // A changed group key may start a group or empty one: the groups are built again.
+    for (const SortKey& k : m_groupKeys) {
+        if (compare(readKey(row, k.column), m_keys[k.column][row]) != 0) {
+            emit sourceRowsChanged();
+            return;
+        }
+    }
+    bool changed = false;
+    for (const SortKey& k : m_sortKeys) {
+        Key now = readKey(row, k.column);
+        Key& kept = m_keys[k.column][row];
+        changed = changed || compare(now, kept) != 0;
+        kept = std::move(now);
+    }
+    const int from = m_position[row];
+    const int leaf = leafAt(from);
+    const Node& n = m_nodes[leaf];
+    int to = from;
+    if (changed) {
+        // The row's keys are the only ones that changed: the other rows of its group stay in order, and the row
+        // goes before the first of them that does not come before it.
+        int first = 0;
+        int count = n.end - n.begin - 1;
+        while (count > 0) {
+            const int half = count / 2;
+            const int at = n.begin + first + half;
+            if (before(m_order[at >= from ? at + 1 : at], row)) {
+                first += half + 1;
+                count -= half + 1;
+            } else {
+                count = half;
+            }
+        }
+        to = n.begin + first;
+    }
+    const bool moved = to != from;
+    if (moved) {
+        emit rowAboutToBePlaced();
+        const QModelIndex parent = leaf == 0 ? QModelIndex() : createIndex(n.rowInParent, 0, packNode(n.parent));
+        beginMoveRows(parent, from - n.begin, from - n.begin, parent, (to > from ? to + 1 : to) - n.begin);
+        if (to > from)
+            std::rotate(m_order.begin() + from, m_order.begin() + from + 1, m_order.begin() + to + 1);
+        else
+            std::rotate(m_order.begin() + to, m_order.begin() + from, m_order.begin() + from + 1);
+        for (int p = std::min(from, to); p <= std::max(from, to); ++p)
+            m_position[m_order[p]] = p;
+        endMoveRows();
+    }
+    announceGroupRows(leaf);
+    emit rowPlaced(row, false, moved);
+}
+
+bool GridModel::placeInsertedRow(int row) {
+    const int rows = m_source ? m_source->rowCount() : 0;
+    const int had = rows - 1;
+    if (!m_groupKeys.isEmpty() || m_order.size() != had || row < 0 || row > had || !keysKept(had) || !columnsBound())
+        return false;
+    // The source rows from the new one on are numbered one higher now.
+    for (auto& [column, keys] : m_keys)
+        keys.insert(row, readKey(row, column));
+    for (int& r : m_order) {
+        if (r >= row)
+            ++r;
+    }
+    int first = 0;
+    int count = had;
+    while (count > 0) {
+        const int half = count / 2;
+        if (before(m_order[first + half], row)) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    emit rowAboutToBePlaced();
+    beginInsertRows({}, first, first);
+    m_order.insert(first, row);
+    m_position.resize(rows);
+    for (int p = 0; p < rows; ++p)
+        m_position[m_order[p]] = p;
+    m_nodes[0].end = rows;
+    endInsertRows();
+    emit rowPlaced(row, true, true);
+    return true;
+}
+
+void GridModel::announceGroupRows(int leaf) {
+    for (int node = leaf; node > 0; node = m_nodes[node].parent) {
+        const Node& n = m_nodes[node];
+        const QModelIndex group = createIndex(n.rowInParent, 0, packNode(n.parent));
+        emit dataChanged(group, group.siblingAtColumn(columnCount() - 1));
+    }
 }
 
 void GridModel::rebuild(const QVector<SortKey>& groupKeys, const QVector<SortKey>& sortKeys) {
@@ -504,7 +656,8 @@ void GridModel::announceAllChanged() {
 }
 
 void GridModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-    invalidateKeys();
+    if (!m_sourceTellsPosts)
+        invalidateKeys();
     if (!topLeft.isValid())
         return;
     const int first = topLeft.row();

@@ -91,6 +91,13 @@ public:
 signals:
     // Rows were added, removed or replaced in the source: the grid sorts and groups again.
     void sourceRowsChanged();
+    // A single source row is about to take its place without a rebuild: a row inserted into an ungrouped grid, or
+    // a posted row whose sort keys changed. The views hear of it as a row inserted or moved.
+    void rowAboutToBePlaced();
+    // A single source row took its place without a rebuild. inserted: the source rows from sourceRow on were
+    // numbered one lower before. moved: the views saw the row come or move, after rowAboutToBePlaced; false for a
+    // posted row that kept its place (the views heard nothing).
+    void rowPlaced(int sourceRow, bool inserted, bool moved);
 
 private slots:
     // How the source's next reset moves its rows: for each row before it, its row after (-1: gone), and the row
@@ -102,14 +109,14 @@ private slots:
         m_remapPending = true;
     }
     // Rows were written: in a sorted or grouped grid they may belong elsewhere now. Told by a source's signal
-    // rowsPosted().
-    void sourceRowsPosted() {
+    // rowsPosted(int) with the row written, or -1 for several rows or rows not named.
+    void sourceRowsPosted(int row) {
         // Edited in place, a row is posted when the user goes on to the next one: placing it again would move rows
         // under the pointer and throw away the editor just opened. The order applies at the next sort.
         if (m_editable)
             return;
         if (!m_groupKeys.isEmpty() || !m_sortKeys.isEmpty())
-            emit sourceRowsChanged();
+            placePostedRow(row);
     }
 
 private:
@@ -130,6 +137,23 @@ private:
     static Key keyOf(const QVariant& value);
     static int compare(const Key& a, const Key& b);
     const QVector<Key>& keysFor(int column);
+    // The key of a source row's value now, read from the source (not from the kept keys).
+    Key readKey(int sourceRow, int column) const;
+    // Whether each column reads the source column a rebuild would bind it to (a source's fields may come later).
+    bool columnsBound() const;
+    // Whether the kept keys of every group and sort column cover the rows.
+    bool keysKept(int rows) const;
+    // Display order of two source rows by the kept keys; equal keys keep the source order, as rebuild's stable sort.
+    bool before(int a, int b) const;
+    // The node whose rows hold a display position.
+    int leafAt(int position) const;
+    // A posted row moved to where a rebuild would put it, by its keys alone; a rebuild when the row is not named,
+    // the kept keys are incomplete or a group key changed (a group may come or go).
+    void placePostedRow(int row);
+    // A row inserted into the source of an ungrouped grid, put in its place; false when the grid needs a rebuild.
+    bool placeInsertedRow(int row);
+    // The group rows above a leaf show its first row's value, which a write may have changed.
+    void announceGroupRows(int leaf);
     int childNode(const QModelIndex& index) const;
     void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     // Every row's values may have changed.
@@ -146,8 +170,12 @@ private:
     QVector<int> m_leafNodes;
     QVector<SortKey> m_groupKeys;
     QVector<SortKey> m_sortKeys;
-    // Node-based: rebuild holds references to several columns' keys while it adds more.
+    // Node-based: rebuild holds references to several columns' keys while it adds more. Kept after a rebuild: they
+    // are the values the rows were placed by, so a posted row is placed again by reading its own keys only.
     std::map<int, QVector<Key>> m_keys;
+    // The source announces its writes (rowsPosted): a value changed without one does not move its row, so the kept
+    // keys stay valid through changes of values. Other sources' changes drop them.
+    bool m_sourceTellsPosts = false;
     QColor m_groupColor;
     bool m_editable = false;
     // The rows inserted (count > 0) or removed (count < 0) by the change being handled.

@@ -55,6 +55,7 @@ void TestDatasetModel::followsDataset() {
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy posted(&model, &vm::DatasetModel::rowsPosted);
     ds.next();
     QCOMPARE(current.count(), 1);
     QCOMPARE(current.last().first().toInt(), 1);
@@ -63,7 +64,11 @@ void TestDatasetModel::followsDataset() {
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.last().first().toModelIndex().row(), 1);
     QCOMPARE(model.data(model.index(1, sexName)).toString(), QStringLiteral("男"));
+    QCOMPARE(posted.count(), 0);
     ds.post();
+    // The row written is named, so a sorted view places that row alone.
+    QCOMPARE(posted.count(), 1);
+    QCOMPARE(posted.last().first().toInt(), 1);
     ds.append();
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(model.rowCount(), 3);
@@ -81,9 +86,14 @@ void TestDatasetModel::followsDataset() {
     ds.disableControls();
     ds.edit();
     ds.fieldByName("Name")->setValue("quiet");
+    ds.post();
     QCOMPARE(changed.count(), 0);
+    QCOMPARE(posted.count(), 1);
     ds.enableControls();
     QCOMPARE(changed.count(), 1);
+    // Rows written while the controls were disabled are not named one by one: the views place all rows again.
+    QCOMPARE(posted.count(), 2);
+    QCOMPARE(posted.last().first().toInt(), -1);
     ds.close();
     QCOMPARE(model.rowCount(), 0);
 }

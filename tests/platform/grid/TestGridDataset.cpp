@@ -60,8 +60,10 @@ void TestGridDataset::followsTheDatasetCursor() {
     vm::DatasetModel& model = t.model;
     vm::DataGrid& grid = t.grid;
     vm::test::AppFixture& fx = t.fx;
+    // As the windows do: the dataset's own move echoes back on its row already, and moving there again would post
+    // or drop a row being added.
     QObject::connect(&grid, &vm::DataGrid::currentRowChanged, &ds, [&ds](int row) {
-        if (row >= 0)
+        if (row >= 0 && row != ds.currentRow())
             ds.setRecNo(row + 1);
     });
     QObject::connect(&model, &vm::DatasetModel::currentRowChanged, &grid, &vm::DataGrid::setCurrentSourceRow);
@@ -99,11 +101,15 @@ void TestGridDataset::followsTheDatasetCursor() {
     ds.append();
     QCOMPARE(ds.state(), vm::Dataset::State::Insert);
     QCOMPARE(grid.dataRowCount(), 5);
+    QCOMPARE(ds.currentRow(), 4);
     QCOMPARE(grid.currentSourceRow(), ds.currentRow());
     ds.fieldByName("Name")->setValue(QStringLiteral("新人"));
     ds.post();
     QCOMPARE(fx.dump("select Name from ContactManInfo where ContactManID = 5"), QStringLiteral("新人"));
     QCOMPARE(grid.keyValue(grid.currentSourceRow()).toInt(), 5);
+    // The new contact is the new row: the one that was current keeps its values.
+    QCOMPARE(ds.currentRow(), 4);
+    QCOMPARE(grid.keyValue(3).toInt(), 4);
 
     // Reopened with other rows: the grid shows them, sorted as before.
     ds.setSql("select * from ContactManInfo where CorpName = '甲' order by ContactManID");
