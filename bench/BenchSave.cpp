@@ -46,12 +46,6 @@ double save(bench::MainWindow& w, const QString& field, const QString& value) {
     return ms;
 }
 
-void sortByName(bench::MainWindow& w, bool sorted) {
-    TdxDBGrid* grid = w.main->dxDBGrid1;
-    grid->sortBy(grid->column(QStringLiteral("Name")), sorted ? vm::GridColumn::Sort::Up : vm::GridColumn::Sort::None);
-    QApplication::processEvents();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -89,9 +83,11 @@ int main(int argc, char** argv) {
         const bench::Measured m = bench::measure(rounds, [&] {
             bench::Pair p;
             for (int i = 0; i < Saves; ++i) {
-                sortByName(w, false);
+                w.sortByName(false);
+                QApplication::processEvents();
                 p.reference += save(w, kind.field, kind.value(++n));
-                sortByName(w, true);
+                w.sortByName(true);
+                QApplication::processEvents();
                 p.ours += save(w, kind.field, kind.value(++n));
             }
             p.ours /= Saves;

@@ -37,7 +37,7 @@ public:
         main->ApplyUserRights();
         main->TVGroup->setCurrentItem(main->TVGroup->topLevelItem(0));
         if (sorted)
-            main->dxDBGrid1->sortBy(main->dxDBGrid1->column(QStringLiteral("Name")), vm::GridColumn::Sort::Up);
+            sortByName(true);
         QApplication::processEvents();
         if (main->ADOQ_Contact->recordCount() != listed)
             fail(QStringLiteral("the first group lists %1 contacts").arg(main->ADOQ_Contact->recordCount()));
@@ -51,6 +51,12 @@ public:
     ~MainWindow() { delete main; }
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
+
+    // The list sorted by 姓名, as a click on the caption does, or unsorted.
+    void sortByName(bool sorted) {
+        main->dxDBGrid1->sortBy(main->dxDBGrid1->column(QStringLiteral("Name")),
+                                sorted ? vm::GridColumn::Sort::Up : vm::GridColumn::Sort::None);
+    }
 
     int groupId() const { return client::NodeGroupID(main->TVGroup->currentItem()); }
     QStringList selectedIds() const {

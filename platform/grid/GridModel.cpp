@@ -183,13 +183,9 @@ const QVector<GridModel::Key>& GridModel::keysFor(int column) {
     auto it = m_keys.find(column);
     if (it != m_keys.end() && it->second.size() == rows)
         return it->second;
-    QVector<Key> keys;
-    const int sc = m_sourceColumn.value(column, -1);
-    keys.resize(rows);
-    if (sc >= 0) {
-        for (int r = 0; r < rows; ++r)
-            keys[r] = keyOf(m_source->data(m_source->index(r, sc), Qt::EditRole));
-    }
+    QVector<Key> keys(rows);
+    for (int r = 0; r < rows; ++r)
+        keys[r] = readKey(r, column);
     QVector<Key>& stored = m_keys[column];
     stored = std::move(keys);
     return stored;
@@ -267,20 +263,12 @@ void GridModel::placePostedRow(int row) {
     int to = from;
     if (changed) {
         // The row's keys are the only ones that changed: the other rows of its group stay in order, and the row
-        // goes before the first of them that does not come before it.
-        int first = 0;
-        int count = n.end - n.begin - 1;
-        while (count > 0) {
-            const int half = count / 2;
-            const int at = n.begin + first + half;
-            if (before(m_order[at >= from ? at + 1 : at], row)) {
-                first += half + 1;
-                count -= half + 1;
-            } else {
-                count = half;
-            }
-        }
-        to = n.begin + first;
+        // goes before the first of them that does not come before it, on its left or else on its right.
+        const auto comesFirst = [this, row](int other) { return before(other, row); };
+        const auto order = m_order.cbegin();
+        const auto left = std::partition_point(order + n.begin, order + from, comesFirst);
+        to = left != order + from ? int(left - order)
+                                  : int(std::partition_point(order + from + 1, order + n.end, comesFirst) - order) - 1;
     }
     const bool moved = to != from;
     if (moved) {
@@ -311,17 +299,9 @@ bool GridModel::placeInsertedRow(int row) {
         if (r >= row)
             ++r;
     }
-    int first = 0;
-    int count = had;
-    while (count > 0) {
-        const int half = count / 2;
-        if (before(m_order[first + half], row)) {
-            first += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
-    }
+    const int first = int(
+        std::partition_point(m_order.cbegin(), m_order.cend(), [this, row](int other) { return before(other, row); }) -
+        m_order.cbegin());
     emit rowAboutToBePlaced();
     beginInsertRows({}, first, first);
     m_order.insert(first, row);

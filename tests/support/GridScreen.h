@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QTest>
 
+#include <cstdlib>
+
 // What a person sees of a grid: tests of lists look at the screen, since a model full of rows says nothing of a
 // view that paints none.
 namespace vm::test {
@@ -117,6 +119,27 @@ inline void checkViewPainted(QAbstractItemView* view, const QString& picture) {
     QVERIFY(seen.height() >= view->visualRect(last).height() - 1);
     QVERIFY(!oneColour(view->viewport()->grab().toImage().copy(seen)));
     view->scrollToTop();
+}
+
+// Whether a pixel shows the view's selection colour, which the style may shade a little.
+inline bool nearHighlight(const QWidget* view, const QColor& c) {
+    const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
+    return std::abs(c.red() - highlight.red()) + std::abs(c.green() - highlight.green()) +
+               std::abs(c.blue() - highlight.blue()) <
+           24;
+}
+
+// Whether most of a row's pixels in a grab of the view are the selection colour.
+inline bool paintedSelected(const QWidget* view, const QImage& image, const QRect& row) {
+    const QRect in = row.intersected(image.rect());
+    if (in.isEmpty())
+        return false;
+    int count = 0;
+    for (int y = in.top(); y <= in.bottom(); ++y) {
+        for (int x = in.left(); x <= in.right(); ++x)
+            count += nearHighlight(view, image.pixelColor(x, y));
+    }
+    return count * 2 > in.width() * in.height();
 }
 
 } // namespace vm::test

@@ -5,9 +5,6 @@
 #include "tests/client/exchange/ExchangeFixture.h"
 #include "tests/support/GridScreen.h"
 
-#include <algorithm>
-#include <cstdlib>
-
 using namespace client;
 
 // The mapping grid lists one row per column of the sheet: a wide sheet makes it long.
@@ -59,14 +56,8 @@ private Q_SLOTS:
         const QRect cell = view->visualRect(current);
         const QPoint inRow(first.right() - 4, first.center().y());
         const QPoint inCell(vm::GridDelegate::lookupButtonRect(cell).left() - 8, cell.center().y());
-        // The style may shade the highlight a little.
-        const auto near = [](const QColor& a, const QColor& b) {
-            return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                             std::abs(a.blue() - b.blue())}) <= 12;
-        };
-        const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
-        QVERIFY2(near(image.pixelColor(inRow), highlight), qPrintable(image.pixelColor(inRow).name()));
-        QVERIFY2(!near(image.pixelColor(inCell), highlight), qPrintable(image.pixelColor(inCell).name()));
+        QVERIFY2(vm::test::nearHighlight(view, image.pixelColor(inRow)), qPrintable(image.pixelColor(inRow).name()));
+        QVERIFY2(!vm::test::nearHighlight(view, image.pixelColor(inCell)), qPrintable(image.pixelColor(inCell).name()));
     }
 };
 

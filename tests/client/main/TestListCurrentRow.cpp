@@ -10,6 +10,7 @@
 #include "platform/grid/GridView.h"
 #include "platform/ui/Dialogs.h"
 #include "shared/TdxDBGrid.h"
+#include "tests/support/GridScreen.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ModalWatch.h"
 #include "tests/support/Screenshot.h"
@@ -129,23 +130,6 @@ private:
         clickRow(model->indexOfSourceRow(model->orderedRows()[position]), modifiers);
     }
 
-    // Whether most of the row's pixels on the screen are the selection colour (the style shades it a little).
-    bool paintedSelected(const QImage& image, const QRect& row) const {
-        const QColor highlight = grid()->view()->palette().color(QPalette::Active, QPalette::Highlight);
-        const QRect in = row.intersected(image.rect());
-        if (in.isEmpty())
-            return false;
-        int count = 0;
-        for (int y = in.top(); y <= in.bottom(); ++y) {
-            for (int x = in.left(); x <= in.right(); ++x) {
-                const QColor c(image.pixel(x, y));
-                count += std::abs(c.red() - highlight.red()) + std::abs(c.green() - highlight.green()) +
-                             std::abs(c.blue() - highlight.blue()) <
-                         24;
-            }
-        }
-        return count * 2 > in.width() * in.height();
-    }
     // The row lies whole inside the grid's viewport.
     void checkInSight(const QModelIndex& index) const {
         vm::GridView* view = grid()->view();
@@ -172,9 +156,10 @@ private:
         const QRect row = view->visualRect(view->currentIndex());
         const QImage image = view->viewport()->grab().toImage();
         shoot(main, picture);
-        QVERIFY2(paintedSelected(image, row), "the current row is not painted as selected");
+        QVERIFY2(vm::test::paintedSelected(grid()->view(), image, row), "the current row is not painted as selected");
         const QRect other = row.translated(0, row.y() > image.height() / 2 ? -2 * row.height() : 2 * row.height());
-        QVERIFY2(!paintedSelected(image, other), "a row beside the current one is painted as selected");
+        QVERIFY2(!vm::test::paintedSelected(grid()->view(), image, other),
+                 "a row beside the current one is painted as selected");
     }
 
 private Q_SLOTS:
@@ -283,11 +268,11 @@ private Q_SLOTS:
         const vm::GridModel* model = grid()->gridModel();
         for (int position : {5, 7, 9}) {
             const QRect row = grid()->view()->visualRect(model->indexOfSourceRow(model->orderedRows()[position]));
-            QVERIFY2(paintedSelected(image, row),
+            QVERIFY2(vm::test::paintedSelected(grid()->view(), image, row),
                      qPrintable(QStringLiteral("row %1 is not painted as selected").arg(position)));
         }
         const QRect between = grid()->view()->visualRect(model->indexOfSourceRow(model->orderedRows()[6]));
-        QVERIFY2(!paintedSelected(image, between), "a row not picked is painted as selected");
+        QVERIFY2(!vm::test::paintedSelected(grid()->view(), image, between), "a row not picked is painted as selected");
     }
 
     // In a list grouped by a column, a group row the user selected (and made current) stays selected and current
@@ -347,7 +332,8 @@ private Q_SLOTS:
         checkInSight(group);
         const QImage image = grid()->view()->viewport()->grab().toImage();
         shoot(main, QStringLiteral("group-row-after-%1").arg(command));
-        QVERIFY2(paintedSelected(image, grid()->view()->visualRect(group)), "the group row is not painted as selected");
+        QVERIFY2(vm::test::paintedSelected(grid()->view(), image, grid()->view()->visualRect(group)),
+                 "the group row is not painted as selected");
     }
 
     // The sorted column's header shows the sort and its direction; a third state, unsorted, shows none.
